@@ -310,6 +310,7 @@ private:
     bool outsideBands_ = false;       // the last frequency checked lay in no band row
     bool linkFailing_ = false;        // LinkFailed is closing the link
     bool holding_ = false;            // TimerVFO runs for a held key, not a scan
+    double pressedAt_ = 0;            // when the key of the running hold went down (platform.clock)
     void tuneStep(bool up, double n);           // tuning_keys.cpp
     void pressTuningKey(bool up, bool hold);    // tuning_keys.cpp: a hold or a scan click
     std::unique_ptr<MemoryKey> memoryKey_;

@@ -1,8 +1,9 @@
-// Tuning the current VFO: the two hold keys (a step at the press, then one per
-// tick of TimerVFO, more per tick once held for five seconds), the two click
-// keys (a scan of one step per tick until the next click), and the typed
-// frequency in QRGEdit. The keys send with RadioSetFreq and leave the band row
-// alone; the typed frequency goes through CambiaQRG.
+// Tuning the current VFO: the two hold keys (a step at the press; held past
+// the repeat delay, a step on each tick of TimerVFO that the sends leave, and
+// more steps per tick once held for five seconds), the two click keys (a scan
+// of one step per tick until the next click), and the typed frequency in
+// QRGEdit. The keys send with RadioSetFreq and leave the band row alone; the
+// typed frequency goes through CambiaQRG.
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,11 @@ namespace {
 
 const QString kUp = QStringLiteral("+");
 const QString kDown = QStringLiteral("-");
+
+// How long a key must stay down before it repeats, counted from the press: the
+// delay of Qt's own auto-repeat buttons, well beyond an ordinary click. Held to
+// a millisecond less, as the tick that ends it may come on the dot.
+constexpr double kRepeatDelay = 0.3 - 0.001;
 
 // Steps per tick once a key has been held for five seconds: ten steps, and at
 // least 1 kHz. At 10 Hz that is 100 steps, at 100 Hz 10 (1 kHz a tick each); from
@@ -84,11 +90,6 @@ void Quelm::tuneStep(bool up, double n)
     // Rounded to 10 Hz at every step, so hundreds of steps add up exactly.
     qrg = conv::roundHalfEven(up ? qrg + delta : qrg - delta, 2);
     RadioSetFreq(qrg);
-    // The send held the window thread past the tick's 50 ms. A tick due by then
-    // would run before a release that is already waiting, and a click would
-    // tune twice: the next tick counts its 50 ms from the end of this send.
-    if (TimerVFO->enabled())
-        TimerVFO->setEnabled(true);
 }
 
 namespace {
@@ -112,6 +113,7 @@ void Quelm::pressTuningKey(bool up, bool hold)
     }
     TimerVFO->Tag = up ? kUp : kDown;
     TimerVFOPress->Tag = QStringLiteral("1");
+    pressedAt_ = platform.clock.now();
     TimerVFO->setEnabled(true);
     // Only a hold is raised after five seconds; a scan keeps one step a tick.
     TimerVFOPress->setEnabled(hold);
@@ -152,6 +154,14 @@ void Quelm::TimerVFO_Timer()
         TimerVFO->setEnabled(false);
         return;
     }
+    // A click and the start of a hold both begin with the press's step; only
+    // a key still down after the repeat delay is a hold. A scan has no press
+    // to tell apart and steps at once.
+    if (holding_ && platform.clock.now() - pressedAt_ < kRepeatDelay)
+        return;
+    // No wait follows the send: the ticks that fall due during it come down to
+    // one, which Qt runs after the input that came in meanwhile. So the keys
+    // step once per send, and a release waiting then comes first.
     const double n = conv::localeReading(QStringView(TimerVFOPress->Tag)).value_or(1);
     tuneStep(TimerVFO->Tag == kUp, n);
 }

@@ -1,11 +1,16 @@
-// The hold-to-tune keys of the real program, pressed with the X server's own
-// mouse (xdotool) against the simulated radio: the window system decides the
-// order in which the release and the repeat timer reach the program, and each
-// step's send blocks the window thread as it does for an operator. A click
-// tunes one step; a key held down goes on tuning.
+// The tuning keys of the real program, pressed with the X server's own mouse
+// (xdotool) against the simulated radio: the window system decides the order
+// in which the release and the repeat timer reach the program, and each step's
+// send blocks the window thread as it does for an operator. A click or a short
+// press tunes one step; a key held down, or a scan, tunes one step per send;
+// nothing goes out after the release or the click that stops a scan.
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include <QProcess>
 #include <QStringList>
@@ -17,8 +22,20 @@
 
 namespace {
 
-// The middle of the hold key VFOUp on the panel.
+using Moment = std::chrono::steady_clock::time_point;
+using std::chrono::milliseconds;
+
+// The middles of the hold key VFOUp and the click key VFOUpClick on the panel.
 constexpr QPoint kVfoUp{552, 189};
+constexpr QPoint kVfoUpClick{548, 247};
+
+// One send of a step: the frame's 11 bytes on the 9600 baud line, then the
+// command pause of 0.1 s.
+constexpr double kOneSend = 0.1 + 11 * 10 / 9600.0;
+
+double seconds(Moment from, Moment to) { return std::chrono::duration<double>(to - from).count(); }
+
+bool isFrequencyFrame(const quelm::sim::Bytes& bytes) { return bytes.size() > 4 && bytes[4] == 0x05; }
 
 class TuningKeysLive : public ::testing::Test {
 protected:
@@ -40,27 +57,66 @@ protected:
         quelm.waitForFinished(20000);
     }
 
-    // Presses VFOUp for `seconds` (0: a click, press and release at once),
-    // then gives the program time to send anything still to come.
-    void press(double seconds)
+    // Moves the pointer once: while a scan runs, a second move to where the
+    // pointer already is can stall xdotool for seconds.
+    void pointAt(QPoint at) const
     {
-        QStringList args{QStringLiteral("mousemove"), QStringLiteral("--window"), window,
-                         QString::number(kVfoUp.x()), QString::number(kVfoUp.y())};
-        if (seconds <= 0)
-            args << QStringLiteral("click") << QStringLiteral("1");
-        else
-            args << QStringLiteral("mousedown") << QStringLiteral("1") << QStringLiteral("sleep")
-                 << QString::number(seconds) << QStringLiteral("mouseup") << QStringLiteral("1");
-        p.display.xdotool(args);
-        QThread::msleep(800);
+        p.display.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                           QString::number(at.x()), QString::number(at.y())});
     }
 
-    int frequencyFrames() const
+    // Runs xdotool where the pointer is; the moment it has returned, by which
+    // time the X server has the buttons it sent.
+    Moment button(const QStringList& args) const
     {
-        int n = 0;
+        p.display.xdotool(args);
+        return std::chrono::steady_clock::now();
+    }
+
+    std::vector<Moment> frequencyFrameTimes() const
+    {
+        std::vector<Moment> times;
         for (const auto& frame : p.radio.log())
-            n += frame.bytes.size() > 4 && frame.bytes[4] == 0x05;
-        return n;
+            if (isFrequencyFrame(frame.bytes))
+                times.push_back(frame.when);
+        return times;
+    }
+
+    // Until a step's frame comes after the frames logged now; then at once.
+    bool nextFrequencyFrame() const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + milliseconds(2000);
+        for (std::size_t seen = p.radio.logSize();;) {
+            const auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !p.radio.waitForFrames(seen + 1, left))
+                return false;
+            const auto frames = p.radio.log();
+            for (std::size_t i = seen; i < frames.size(); ++i)
+                if (isFrequencyFrame(frames[i].bytes))
+                    return true;
+            seen = frames.size();
+        }
+    }
+
+    // Waits `wait` seconds, then until the next step's frame has just come,
+    // so that the release or stop that follows meets a send only begun: a step
+    // that did not wait for it would come a whole send later.
+    void waitThenCatchASend(double wait) const
+    {
+        QThread::msleep(static_cast<unsigned long>(wait * 1000));
+        ASSERT_TRUE(nextFrequencyFrame());
+    }
+
+    // Everything the program sends once the keys are still.
+    std::vector<Moment> framesWhenStill() const
+    {
+        QThread::msleep(800);
+        return frequencyFrameTimes();
+    }
+
+    void expectEveryFrameOneStep(std::size_t frames) const
+    {
+        EXPECT_EQ(p.radio.frequencyHz(), 50110000u + 10u * static_cast<std::uint32_t>(frames));
     }
 
     testsupport::DisplayedProgram p;
@@ -68,36 +124,96 @@ protected:
     QString window;
 };
 
-} // namespace
-
-// How many steps a press of VFOUp may make. Each step after the first needs its
-// send (at least the 0.1 s command pause) and then the 50 ms repeat tick, so a
-// press of `seconds` makes at most 1 + seconds / 0.15 steps, with one to spare
-// for the way the press and the release take through the X server.
-struct PressCase {
-    const char* name;
-    double seconds;
-    int fewest;
-    int most;
-};
-
-class PressingVfoUp : public TuningKeysLive, public ::testing::WithParamInterface<PressCase> {};
-
-TEST_P(PressingVfoUp, TunesOneStepPerSendAndNothingAfterTheRelease)
+// The median time between frames `from` and on.
+double medianGap(const std::vector<Moment>& times, std::size_t from)
 {
-    const PressCase& c = GetParam();
-    press(c.seconds);
-    const int frames = frequencyFrames();
-    EXPECT_GE(frames, c.fewest);
-    EXPECT_LE(frames, c.most);
-    // Every frame was one 10 Hz step, and nothing more goes out once released.
-    EXPECT_EQ(p.radio.frequencyHz(), 50110000u + 10u * static_cast<std::uint32_t>(frames));
-    QThread::msleep(300);
-    EXPECT_EQ(frequencyFrames(), frames);
+    std::vector<double> gaps;
+    for (std::size_t i = from + 1; i < times.size(); ++i)
+        gaps.push_back(seconds(times[i - 1], times[i]));
+    if (gaps.empty())
+        return 0;
+    std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2), gaps.end());
+    return gaps[gaps.size() / 2];
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Presses, PressingVfoUp,
-    ::testing::Values(PressCase{"AClick", 0, 1, 1}, PressCase{"AnOrdinaryPressOf120Ms", 0.12, 1, 1},
-                      PressCase{"APressOf200Ms", 0.2, 1, 2}, PressCase{"AHoldOf1500Ms", 1.5, 5, 12}),
-    [](const ::testing::TestParamInfo<PressCase>& i) { return std::string(i.param.name); });
+void expectOneStepPerSend(const std::vector<Moment>& times, std::size_t from)
+{
+    ASSERT_GE(times.size(), from + 6) << "too few steps to judge their pace";
+    const double gap = medianGap(times, from);
+    EXPECT_GE(gap, 0.8 * kOneSend) << "median gap " << gap << " s";
+    EXPECT_LE(gap, 1.2 * kOneSend) << "median gap " << gap << " s";
+}
+
+// Nothing left the program once the release or stop had reached the X server.
+// A frame logged within a millisecond or two of it was written before it.
+void expectNothingAfter(const std::vector<Moment>& times, Moment stop)
+{
+    ASSERT_FALSE(times.empty());
+    EXPECT_LE(seconds(stop, times.back()), 0.005) << "a step " << seconds(stop, times.back())
+                                                  << " s after the key was let go";
+}
+
+struct ShortPress {
+    const char* name;
+    double seconds; // 0: a click, press and release at once
+};
+
+void PrintTo(const ShortPress& c, std::ostream* os) { *os << c.name; }
+
+class ShortPresses : public TuningKeysLive, public ::testing::WithParamInterface<ShortPress> {};
+
+} // namespace
+
+// An ordinary click, and a press shorter than the repeat delay, tune exactly
+// one step however the release meets the send of the first one.
+TEST_P(ShortPresses, TuneExactlyOneStep)
+{
+    const ShortPress& c = GetParam();
+    pointAt(kVfoUp);
+    QStringList args{QStringLiteral("mousedown"), QStringLiteral("1")};
+    if (c.seconds > 0)
+        args << QStringLiteral("sleep") << QString::number(c.seconds);
+    args << QStringLiteral("mouseup") << QStringLiteral("1");
+    button(args);
+    EXPECT_EQ(framesWhenStill().size(), 1u);
+    expectEveryFrameOneStep(1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, ShortPresses,
+                         ::testing::Values(ShortPress{"AClick", 0}, ShortPress{"APressOf120Ms", 0.12},
+                                           ShortPress{"APressOf250Ms", 0.25}),
+                         [](const ::testing::TestParamInfo<ShortPress>& i) { return std::string(i.param.name); });
+
+// Held, the key makes its step at the press, waits about 300 ms for the first
+// repeat, then steps once per send until the release.
+TEST_F(TuningKeysLive, AHeldKeyStepsOncePerSendAndStopsAtTheRelease)
+{
+    pointAt(kVfoUp);
+    button({QStringLiteral("mousedown"), QStringLiteral("1")});
+    waitThenCatchASend(2.8);
+    const Moment released = button({QStringLiteral("mouseup"), QStringLiteral("1")});
+    const std::vector<Moment> times = framesWhenStill();
+
+    ASSERT_GE(times.size(), 2u);
+    EXPECT_GE(seconds(times[0], times[1]), 0.28) << "the first repeat came too soon";
+    expectOneStepPerSend(times, 1);
+    expectNothingAfter(times, released);
+    expectEveryFrameOneStep(times.size());
+}
+
+// A click on a click key starts a scan of one step per send; the next click
+// stops it, and nothing goes out after that click.
+TEST_F(TuningKeysLive, AScanStepsOncePerSendAndStopsAtTheNextClick)
+{
+    pointAt(kVfoUpClick);
+    button({QStringLiteral("click"), QStringLiteral("1")});
+    waitThenCatchASend(2.0);
+    // As a press and a release: xdotool's click waits on after its release.
+    const Moment stopped = button({QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mouseup"),
+                                   QStringLiteral("1")});
+    const std::vector<Moment> times = framesWhenStill();
+
+    expectOneStepPerSend(times, 0);
+    expectNothingAfter(times, stopped);
+    expectEveryFrameOneStep(times.size());
+}

@@ -30,6 +30,8 @@ struct TuningKeys : PoweredPanel {
         q->st.VFOStep[q->st.VFOActive] = stepHz;
     }
     double qrg() const { return q->st.VFOQrg[q->st.VFOActive]; }
+    // Keeps the key down until it repeats: 0.3 s after the press.
+    void holdPastTheRepeatDelay() { f.fake.clock.advance(0.3); }
     bool tuning() const { return q->TimerVFO->enabled() || q->TimerVFOPress->enabled(); }
     void type(const char* keys)
     {
@@ -84,6 +86,7 @@ TEST_F(TuningKeys, ThreeHundredTenHertzStepsAddUpExactly)
     powerOn();
     tuneFrom(14074, 10);
     q->VFOUp_MouseDown();
+    holdPastTheRepeatDelay();
     for (int i = 1; i < 300; ++i)
         q->TimerVFO_Timer();
     EXPECT_EQ(qrg(), 14077.0); // exactly: every step is rounded to 10 Hz
@@ -103,6 +106,36 @@ TEST_F(TuningKeys, ATickStepsUpOnlyForPlusEveryOtherTagStepsDown)
     q->TimerVFO->Tag = QStringLiteral("+");
     q->TimerVFO_Timer();
     EXPECT_EQ(qrg(), 7049.7);
+}
+
+// The press steps at once, but the ticks repeat it only once the key has been
+// down for 0.3 s, counted from the press: an ordinary click, which takes longer
+// than the press's send, still tunes one step. From then on every tick steps.
+TEST_F(TuningKeys, AHeldKeyRepeatsOnlyOnceDownForTheRepeatDelay)
+{
+    powerOn();
+    tuneFrom(14074, 1000);
+    const double pressed = f.fake.clock.now();
+    q->VFOUp_MouseDown(); // the send takes the clock past the first tick
+    ASSERT_EQ(qrg(), 14075);
+    for (double since : {0.1, 0.15, 0.2, 0.25, 0.29}) {
+        f.fake.clock.set(pressed + since);
+        q->TimerVFO_Timer();
+        EXPECT_EQ(qrg(), 14075) << since << " s after the press";
+    }
+    EXPECT_TRUE(q->TimerVFO->enabled());
+
+    f.fake.clock.set(pressed + 0.3);
+    q->TimerVFO_Timer();
+    q->TimerVFO_Timer(); // straight after the send before it
+    EXPECT_EQ(qrg(), 14077);
+    EXPECT_EQ(f.fake.serial.writes().size(), 3u);
+
+    // A new press waits again, however long the last one was held.
+    q->VFOUp_MouseUp();
+    q->VFODown_MouseDown();
+    q->TimerVFO_Timer();
+    EXPECT_EQ(qrg(), 14076);
 }
 
 TEST_F(TuningKeys, ReleaseStopsBothTimersAndTheStepping)
@@ -131,6 +164,7 @@ TEST_P(Acceleration, AfterFiveSecondsEachTickMovesByTheRaisedCount)
     powerOn();
     tuneFrom(14000, c.stepHz);
     q->VFOUp_MouseDown();
+    holdPastTheRepeatDelay();
     q->TimerVFOPress_Timer();
     EXPECT_EQ(q->TimerVFOPress->Tag, QString::fromLatin1(c.count));
     EXPECT_FALSE(q->TimerVFOPress->enabled()); // fires once per press
@@ -141,6 +175,7 @@ TEST_P(Acceleration, AfterFiveSecondsEachTickMovesByTheRaisedCount)
     // A new press starts at one step per tick again.
     q->VFOUp_MouseUp();
     q->VFODown_MouseDown();
+    holdPastTheRepeatDelay();
     q->TimerVFO_Timer();
     EXPECT_DOUBLE_EQ(qrg(), c.afterTick - 2 * c.stepHz / 1000);
 }
@@ -158,7 +193,7 @@ TEST_F(TuningKeys, AClickStartsAScanOfOneStepPerTickAndAnyClickStopsItWithoutASt
     EXPECT_EQ(qrg(), 14073);
     EXPECT_TRUE(q->TimerVFO->enabled());
     EXPECT_FALSE(q->TimerVFOPress->enabled()); // a scan is never raised
-    q->TimerVFO_Timer();
+    q->TimerVFO_Timer(); // nor delayed: it steps from the first tick
     q->TimerVFO_Timer();
     EXPECT_EQ(qrg(), 14071);
 
