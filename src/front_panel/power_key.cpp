@@ -15,14 +15,26 @@ namespace quelm {
 
 namespace {
 
+// Who may open a device that no group meant for users may open.
+QString onlyWho(const DeviceAccess& a)
+{
+    if (!a.groupMayOpen)
+        return QStringLiteral("its owner, %1,").arg(a.owner);
+    if (a.owner == QLatin1String("root"))
+        return QStringLiteral("root");
+    return QStringLiteral("its owner, %1, and root").arg(a.owner);
+}
+
 // What this user can do about a device the system does not let it open.
 QString accessAdvice(const DeviceAccess& a)
 {
-    if (!a.groupMayOpen)
-        return QStringLiteral("This user (%1) may not open %2: only its owner, %3, may read and write it. Whoever "
-                              "looks after this computer can let a group open it, such as \"dialout\" with "
-                              "read and write for the group, and add %1 to that group.")
-            .arg(a.user, a.path, a.owner);
+    // A device left in root's group is one no rule has handed to users; joining
+    // that group would open to this user every file the group may read.
+    if (!a.groupMayOpen || a.groupIsRoot)
+        return QStringLiteral("This user (%1) may not open %2: only %3 may read and write it. Whoever looks "
+                              "after this computer can let a group open it, such as \"dialout\" with read and "
+                              "write for the group, and add %1 to that group.")
+            .arg(a.user, a.path, onlyWho(a));
     if (a.userInGroup && !a.groupInSession)
         return QStringLiteral("This user (%1) is in the group \"%2\" that may open %3, but this session began "
                               "before %1 joined it. Log out and log in again, then start Quelm and press the power "

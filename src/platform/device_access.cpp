@@ -99,6 +99,7 @@ std::optional<DeviceAccess> deniedAccess(const QString& path)
     userEntry(device.st_uid, &a.owner, nullptr);
     a.group = groupName(device.st_gid);
     a.groupMayOpen = (device.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
+    a.groupIsRoot = device.st_gid == 0;
     a.userInGroup = known && listedIn(a.user, primary, device.st_gid);
     a.groupInSession = sessionHas(device.st_gid);
     return a;

@@ -20,6 +20,7 @@ struct DeviceAccess {
     QString owner;             // the device's owner
     QString group;             // the device's group (its number when it has no name)
     bool groupMayOpen = false; // the group may read and write the device
+    bool groupIsRoot = false;  // the group is root's own (id 0): no user is meant to join it
     bool userInGroup = false;  // the user is a member of that group in the system's list
     bool groupInSession = false; // this process already has the group
 };

@@ -30,7 +30,7 @@ namespace {
 constexpr uid_t kNobody = 65534;
 
 // What opening `path` on the real layer gave: "opened", "error|message" or
-// "denied|user|owner|group|groupMayOpen|userInGroup|groupInSession".
+// "denied|user|owner|group|groupMayOpen|groupIsRoot|userInGroup|groupInSession".
 std::string openOutcome(const QString& path)
 {
     QtSerialPort port;
@@ -39,9 +39,10 @@ std::string openOutcome(const QString& path)
         port.setPortOpen(true);
     } catch (const SerialAccessDenied& e) {
         const DeviceAccess& a = e.access();
-        return QStringLiteral("denied|%1|%2|%3|%4|%5|%6")
+        return QStringLiteral("denied|%1|%2|%3|%4|%5|%6|%7")
             .arg(a.user, a.owner, a.group)
             .arg(int(a.groupMayOpen))
+            .arg(int(a.groupIsRoot))
             .arg(int(a.userInGroup))
             .arg(int(a.groupInSession))
             .toStdString();
@@ -101,7 +102,7 @@ TEST(DeviceAccess, ADeviceOfAGroupTheUserIsNotInIsDeniedNamingTheGroup)
     ASSERT_EQ(::chmod(device.constData(), 0660), 0);
     const std::string group = dialout ? "dialout" : "20";
 
-    EXPECT_EQ(openOutcomeAsNobody(pty.slavePath()), "denied|nobody|root|" + group + "|1|0|0");
+    EXPECT_EQ(openOutcomeAsNobody(pty.slavePath()), "denied|nobody|root|" + group + "|1|0|0|0");
 
     // Open to everyone, the same device opens: it was the permission, nothing else.
     ASSERT_EQ(::chmod(device.constData(), 0666), 0);
@@ -116,7 +117,7 @@ TEST(DeviceAccess, ADeviceThatLetsOnlyItsOwnerInIsDeniedForTheGroupToo)
     if (::geteuid() == 0) {
         ASSERT_EQ(::chown(device.constData(), 0, 0), 0);
         ASSERT_EQ(::chmod(device.constData(), 0600), 0);
-        EXPECT_EQ(openOutcomeAsNobody(pty.slavePath()), "denied|nobody|root|root|0|0|0");
+        EXPECT_EQ(openOutcomeAsNobody(pty.slavePath()), "denied|nobody|root|root|0|1|0|0");
     } else {
         // The owner itself, with no permission left.
         ASSERT_EQ(::chmod(device.constData(), 0), 0);
@@ -124,6 +125,19 @@ TEST(DeviceAccess, ADeviceThatLetsOnlyItsOwnerInIsDeniedForTheGroupToo)
         EXPECT_EQ(outcome.rfind("denied|", 0), 0u) << outcome;
         EXPECT_NE(outcome.find("|0|"), std::string::npos) << outcome;
     }
+}
+
+// root:root 0660: the group may open it, but the group is root's own.
+TEST(DeviceAccess, ADeviceLeftInRootsGroupIsDeniedAndSaysWhoseGroupItIs)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can hand the device to root's group and then give up root";
+    testsupport::PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    const QByteArray device = QFile::encodeName(pty.slavePath());
+    ASSERT_EQ(::chown(device.constData(), 0, 0), 0);
+    ASSERT_EQ(::chmod(device.constData(), 0660), 0);
+    EXPECT_EQ(openOutcomeAsNobody(pty.slavePath()), "denied|nobody|root|root|1|1|0|0");
 }
 
 TEST(DeviceAccess, APortInUseOrMissingIsNotTakenForADeviceTheUserMayNotOpen)

@@ -261,6 +261,15 @@ DeviceAccess dialoutDevice(bool userInGroup, bool groupInSession)
     return a;
 }
 
+// A device that no udev rule has given to a group: root:root 0660.
+DeviceAccess rootsGroupDevice(bool userInGroup)
+{
+    DeviceAccess a = dialoutDevice(userInGroup, false);
+    a.group = QStringLiteral("root");
+    a.groupIsRoot = true;
+    return a;
+}
+
 class PortThatWillNotOpen : public PowerFixture, public ::testing::WithParamInterface<OpenFailure> {};
 
 TEST_P(PortThatWillNotOpen, IsReportedWithAdviceThatFitsAndNothingIsPushed)
@@ -316,7 +325,17 @@ INSTANTIATE_TEST_SUITE_P(
                         p.setOpenDenied(a);
                     },
                     {"only its owner, root,"},
-                    {"usermod", "no other program uses the port"}}),
+                    {"usermod", "no other program uses the port"}},
+        // root:root 0660, a device no rule has handed to a group of users:
+        // joining root's group is no advice to give, listed in it or not.
+        OpenFailure{"ADeviceLeftInRootsGroup",
+                    [](FakeSerialPort& p) { p.setOpenDenied(rootsGroupDevice(false)); },
+                    {"This user (ann) may not open COM1: only root may read and write it", "\"dialout\""},
+                    {"usermod", "-aG root", "log in again", "no other program uses the port"}},
+        OpenFailure{"ADeviceLeftInRootsGroupForAUserListedInIt",
+                    [](FakeSerialPort& p) { p.setOpenDenied(rootsGroupDevice(true)); },
+                    {"only root may read and write it", "\"dialout\""},
+                    {"usermod", "log in again", "is in the group"}}),
     [](const ::testing::TestParamInfo<OpenFailure>& i) { return std::string(i.param.name); });
 
 TEST_F(PowerFixture, ASecondPressDuringThePushDoesNotOpenThePortAgain)
