@@ -67,8 +67,10 @@ ScreenAreas desktop()
 {
     ScreenAreas areas;
     const QList<QScreen*> screens = QGuiApplication::screens();
-    for (const QScreen* screen : screens)
+    for (const QScreen* screen : screens) {
         areas.available << screen->availableGeometry();
+        areas.full << screen->geometry();
+    }
     areas.primary = screens.indexOf(QGuiApplication::primaryScreen());
     return areas;
 }

@@ -24,13 +24,25 @@ qint64 pixelsOn(const QRegion& screens, const QRect& area)
     return pixels;
 }
 
-bool inReach(const QRect& wanted, const QList<QRect>& available)
+QRegion together(const QList<QRect>& areas)
 {
     QRegion screens;
-    for (const QRect& area : available)
+    for (const QRect& area : areas)
         screens += area;
+    return screens;
+}
+
+bool inReach(const QRect& wanted, const QList<QRect>& available)
+{
+    const QRegion screens = together(available);
     const QRect grip(wanted.topLeft(), QSize(wanted.width(), std::min(wanted.height(), kGripStrip)));
     return 2 * pixelsOn(screens, wanted) >= pixelsOf(wanted) && 2 * pixelsOn(screens, grip) >= pixelsOf(grip);
+}
+
+bool heldWhole(const QRect& wanted, const ScreenAreas& screens)
+{
+    const QRegion whole = together(screens.full.isEmpty() ? screens.available : screens.full);
+    return pixelsOn(whole, wanted) == pixelsOf(wanted);
 }
 
 // The screen that holds the largest part of the window, the primary one when
@@ -68,7 +80,7 @@ QRect withinReach(const QRect& wanted, const ScreenAreas& screens)
     if (screen.isEmpty()) // a screen that is still being set up, say
         return wanted;
     const bool fits = wanted.width() <= screen.width() && wanted.height() <= screen.height();
-    if (fits && inReach(wanted, screens.available))
+    if (inReach(wanted, screens.available) && (fits || heldWhole(wanted, screens)))
         return wanted;
     return onto(screen, wanted);
 }
