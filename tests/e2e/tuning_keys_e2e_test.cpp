@@ -153,67 +153,78 @@ void expectNothingAfter(const std::vector<Moment>& times, Moment stop)
                                                   << " s after the key was let go";
 }
 
-struct ShortPress {
+// How a row works the key: a press of VFOUp of a given length (a click when
+// 0), a hold of VFOUp for about 3 s, or a scan that a click on VFOUpClick
+// starts and a second click stops.
+enum class Way { Press, Hold, Scan };
+
+struct PressCase {
     const char* name;
-    double seconds; // 0: a click, press and release at once
+    Way way;
+    double seconds; // how long a press keeps the key down
 };
 
-void PrintTo(const ShortPress& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PressCase& c, std::ostream* os) { *os << c.name; }
 
-class ShortPresses : public TuningKeysLive, public ::testing::WithParamInterface<ShortPress> {};
+class PressingVfoUp : public TuningKeysLive, public ::testing::WithParamInterface<PressCase> {
+protected:
+    // Works the key as the row says; the moment of the release, or of the
+    // click that stops the scan.
+    Moment work(const PressCase& c) const
+    {
+        if (c.way == Way::Press) {
+            pointAt(kVfoUp);
+            QStringList args{QStringLiteral("mousedown"), QStringLiteral("1")};
+            if (c.seconds > 0)
+                args << QStringLiteral("sleep") << QString::number(c.seconds);
+            args << QStringLiteral("mouseup") << QStringLiteral("1");
+            return button(args);
+        }
+        if (c.way == Way::Hold) {
+            pointAt(kVfoUp);
+            button({QStringLiteral("mousedown"), QStringLiteral("1")});
+            waitThenCatchASend(2.8);
+            return button({QStringLiteral("mouseup"), QStringLiteral("1")});
+        }
+        pointAt(kVfoUpClick);
+        button({QStringLiteral("click"), QStringLiteral("1")});
+        waitThenCatchASend(2.8);
+        // As a press and a release: xdotool's click waits on after its release.
+        return button({QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mouseup"),
+                       QStringLiteral("1")});
+    }
+};
 
 } // namespace
 
-// An ordinary click, and a press shorter than the repeat delay, tune exactly
-// one step however the release meets the send of the first one.
-TEST_P(ShortPresses, TuneExactlyOneStep)
+// A click, or a press shorter than the repeat delay, tunes exactly one step
+// however the release meets the send of the first one. Held, the key makes its
+// step at the press, waits about 300 ms for the first repeat, then steps once
+// per send; a scan steps once per send from its start. Nothing goes out once
+// the key is let go or the scan is stopped, and every frame is one step.
+TEST_P(PressingVfoUp, TunesOneStepAtThePressThenOnePerSendAndNothingAfter)
 {
-    const ShortPress& c = GetParam();
-    pointAt(kVfoUp);
-    QStringList args{QStringLiteral("mousedown"), QStringLiteral("1")};
-    if (c.seconds > 0)
-        args << QStringLiteral("sleep") << QString::number(c.seconds);
-    args << QStringLiteral("mouseup") << QStringLiteral("1");
-    button(args);
-    EXPECT_EQ(framesWhenStill().size(), 1u);
-    expectEveryFrameOneStep(1);
-}
-
-INSTANTIATE_TEST_SUITE_P(Presses, ShortPresses,
-                         ::testing::Values(ShortPress{"AClick", 0}, ShortPress{"APressOf120Ms", 0.12},
-                                           ShortPress{"APressOf250Ms", 0.25}),
-                         [](const ::testing::TestParamInfo<ShortPress>& i) { return std::string(i.param.name); });
-
-// Held, the key makes its step at the press, waits about 300 ms for the first
-// repeat, then steps once per send until the release.
-TEST_F(TuningKeysLive, AHeldKeyStepsOncePerSendAndStopsAtTheRelease)
-{
-    pointAt(kVfoUp);
-    button({QStringLiteral("mousedown"), QStringLiteral("1")});
-    waitThenCatchASend(2.8);
-    const Moment released = button({QStringLiteral("mouseup"), QStringLiteral("1")});
+    const PressCase& c = GetParam();
+    const Moment released = work(c);
     const std::vector<Moment> times = framesWhenStill();
 
-    ASSERT_GE(times.size(), 2u);
-    EXPECT_GE(seconds(times[0], times[1]), 0.28) << "the first repeat came too soon";
-    expectOneStepPerSend(times, 1);
+    if (c.way == Way::Press) {
+        EXPECT_EQ(times.size(), 1u);
+    } else if (c.way == Way::Hold) {
+        ASSERT_GE(times.size(), 2u);
+        EXPECT_GE(seconds(times[0], times[1]), 0.28) << "the first repeat came too soon";
+        expectOneStepPerSend(times, 1);
+    } else {
+        expectOneStepPerSend(times, 0);
+    }
     expectNothingAfter(times, released);
     expectEveryFrameOneStep(times.size());
 }
 
-// A click on a click key starts a scan of one step per send; the next click
-// stops it, and nothing goes out after that click.
-TEST_F(TuningKeysLive, AScanStepsOncePerSendAndStopsAtTheNextClick)
-{
-    pointAt(kVfoUpClick);
-    button({QStringLiteral("click"), QStringLiteral("1")});
-    waitThenCatchASend(2.0);
-    // As a press and a release: xdotool's click waits on after its release.
-    const Moment stopped = button({QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mouseup"),
-                                   QStringLiteral("1")});
-    const std::vector<Moment> times = framesWhenStill();
-
-    expectOneStepPerSend(times, 0);
-    expectNothingAfter(times, stopped);
-    expectEveryFrameOneStep(times.size());
-}
+INSTANTIATE_TEST_SUITE_P(Presses, PressingVfoUp,
+                         ::testing::Values(PressCase{"AClick", Way::Press, 0},
+                                           PressCase{"APressOf120Ms", Way::Press, 0.12},
+                                           PressCase{"APressOf250Ms", Way::Press, 0.25},
+                                           PressCase{"AHoldOf3s", Way::Hold, 0},
+                                           PressCase{"AScanStoppedByASecondClick", Way::Scan, 0}),
+                         [](const ::testing::TestParamInfo<PressCase>& i) { return std::string(i.param.name); });
