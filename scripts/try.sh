@@ -89,7 +89,10 @@ with_demo_settings() { XDG_CONFIG_HOME="$DEMO/config" "$@"; }
 
 status=0
 if [ -n "${TRY_SECONDS:-}" ]; then
-  with_demo_settings timeout "$TRY_SECONDS" "$DEMO/quelm" || status=$?
+  # --foreground: timeout would send its SIGTERM a second time, to its whole
+  # process group, and a second stop signal ends the program at once, before
+  # it has saved its state.
+  with_demo_settings timeout --foreground "$TRY_SECONDS" "$DEMO/quelm" || status=$?
   if [ "$status" -eq 124 ]; then
     echo "try.sh: the program ran for $TRY_SECONDS s and was ended"
     status=0

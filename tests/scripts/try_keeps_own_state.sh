@@ -26,7 +26,7 @@ cp "$own" "$work/own-before.ini"
 
 # No sound server: the demo must not reach the desktop's own. The end comes
 # after 8 s, so that even on a machine loaded by the rest of the suite the
-# program has started and can save its state (once seen: not by 4 s).
+# program has started and can save its state.
 env -u XDG_CONFIG_HOME HOME="$work/home" PATH="$work/stubs:$PATH" \
     BUILD_DIR="$work/repo/build" TRY_SECONDS=8 QT_QPA_PLATFORM=offscreen \
     PULSE_SERVER="unix:$work/no-sound-server" \

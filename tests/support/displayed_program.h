@@ -10,11 +10,13 @@
 //     p.display.click(window, {64, 91});
 // With p.display.frameWindows() first, a window manager frames the windows.
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPoint>
 #include <QProcess>
@@ -226,25 +228,46 @@ struct DisplayedProgram {
     QString programFile(const QString& name) const { return root.filePath(QStringLiteral("program/") + name); }
 
     // Starts the program and opens the link with its power key; the window's id.
+    // Empty on failure, with what did not happen written to standard error.
     QString startAndPowerOn(QProcess& quelm)
     {
+        QElapsedTimer since;
+        since.start();
         quelm.setProcessEnvironment(env);
         quelm.start(program, {});
         if (!quelm.waitForStarted(10000))
-            return {};
+            return failed(quelm, since, "the program did not start");
         const QString window = display.windowOf(quelm.processId());
         if (window.isEmpty())
-            return {};
+            return failed(quelm, since, "the program's main window was not shown");
         radio.clearLog();
         display.click(window, panelat::kPower);
         // The push's sixteen frames, then its last pause before the receive loop starts.
         if (!within([&] { return radio.logSize() >= 16; }, 10000))
-            return {};
+            return failed(quelm, since, "the power key's push did not reach the radio");
         QThread::msleep(300);
         return window;
     }
 
     bool transmitting() const { return radio.state().transmitting; }
+
+private:
+    // A start that went wrong, told with what can tell why: how long it took,
+    // whether the program still runs, and which windows it has on the display.
+    QString failed(const QProcess& quelm, const QElapsedTimer& since, const char* what) const
+    {
+        const bool running = quelm.state() != QProcess::NotRunning;
+        const QString windows = running ? display.xdotool({QStringLiteral("search"), QStringLiteral("--pid"),
+                                                           QString::number(quelm.processId())})
+                                        : QString();
+        std::fprintf(stderr, "startAndPowerOn: %s after %lld ms; the program %s; its windows: [%s]; frames: %zu\n",
+                     what, static_cast<long long>(since.elapsed()),
+                     running                                     ? "runs"
+                     : quelm.exitStatus() == QProcess::CrashExit ? "crashed"
+                                                                 : qPrintable(QStringLiteral("ended with %1").arg(quelm.exitCode())),
+                     qPrintable(windows.simplified()), radio.logSize());
+        return {};
+    }
 };
 
 } // namespace testsupport
