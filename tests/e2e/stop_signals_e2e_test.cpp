@@ -110,11 +110,12 @@ protected:
     {
         if (!p.display.whyNot().empty())
             GTEST_SKIP() << p.display.whyNot();
+        // Only the caller plays: the transmit key's rows start no sound server.
         const bool caller = GetParam().keyer == Keyer::Caller;
-        testsupport::SoundServer& sound = testsupport::SoundServer::instance();
-        if (caller && !sound.running())
-            GTEST_SKIP() << sound.whyNot().toStdString();
-        const QProcessEnvironment soundEnv = caller ? sound.environment() : QProcessEnvironment();
+        if (caller && !testsupport::SoundServer::instance().running())
+            GTEST_SKIP() << testsupport::SoundServer::instance().whyNot().toStdString();
+        const QProcessEnvironment soundEnv =
+            caller ? testsupport::SoundServer::instance().environment() : QProcessEnvironment();
         // The first start's frequency, 50110, lies in the 6 m row: no band message.
         // The message is long enough to be on the air when the program ends.
         ASSERT_TRUE(p.setUp(QStringLiteral("[BAND LIMIT]\r\n20m 14200 14000 14350\r\n6m 50110 50000 52000\r\n"
