@@ -257,14 +257,17 @@ private:
     QString failed(const QProcess& quelm, const QElapsedTimer& since, const char* what) const
     {
         const bool running = quelm.state() != QProcess::NotRunning;
-        const QString windows = running ? display.xdotool({QStringLiteral("search"), QStringLiteral("--pid"),
-                                                           QString::number(quelm.processId())})
-                                        : QString();
+        QString state = QStringLiteral("runs");
+        QString windows;
+        if (running)
+            windows = display.xdotool({QStringLiteral("search"), QStringLiteral("--pid"),
+                                       QString::number(quelm.processId())});
+        else if (quelm.exitStatus() == QProcess::CrashExit)
+            state = QStringLiteral("crashed");
+        else
+            state = QStringLiteral("ended with %1").arg(quelm.exitCode());
         std::fprintf(stderr, "startAndPowerOn: %s after %lld ms; the program %s; its windows: [%s]; frames: %zu\n",
-                     what, static_cast<long long>(since.elapsed()),
-                     running                                     ? "runs"
-                     : quelm.exitStatus() == QProcess::CrashExit ? "crashed"
-                                                                 : qPrintable(QStringLiteral("ended with %1").arg(quelm.exitCode())),
+                     what, static_cast<long long>(since.elapsed()), qPrintable(state),
                      qPrintable(windows.simplified()), radio.logSize());
         return {};
     }
