@@ -46,11 +46,11 @@ protected:
     }
 
     // The reply texts of the next `count` frames, reading while bytes wait as the
-    // receive loop does; gives up after two seconds.
+    // receive loop does; gives up after five seconds.
     QStringList replies(int count)
     {
         QStringList out;
-        const double deadline = clock.now() + 2.0;
+        const double deadline = clock.now() + 5.0;
         while (out.size() < count && clock.now() < deadline) {
             if (port.inBufferCount() > 0)
                 out << link.RadioReadFrame();
@@ -185,21 +185,27 @@ TEST_F(RadioLinkSim, RitReachesNothing)
     radio.clearLog();
     link.sendSetOnOff("RIT", true);
     link.sendReadS();
-    ASSERT_TRUE(radio.waitForFrames(1, std::chrono::milliseconds(1000)));
+    ASSERT_TRUE(radio.waitForFrames(1, std::chrono::milliseconds(5000)));
     const auto log = radio.log();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(sim::toHex(log[0].bytes), "FE FE 56 E0 15 02 FD");
 }
 
+// The pause is far inside CmdDelay, so that a simulator held up between the
+// halves by a busy machine still sends the second in time.
 TEST_F(RadioLinkSim, AnswerInTwoHalvesIsCollectedWithinCmdDelay)
 {
+    cmdDelay = 0.5;
     ASSERT_EQ(radio.control("split 40"), "ok");
     EXPECT_EQ(exchange([](RadioLink& l) { l.sendReadFreq(); }), QStringList({"99:", "10:  14074000"}));
 }
 
+// The pause is ten times CmdDelay: a reader held up past its CmdDelay by a
+// busy machine looks again only after its time is up, and would have to be
+// held up for most of a second to find the second half already there.
 TEST_F(RadioLinkSim, AnswerBrokenByALongPauseIsMalformedTwice)
 {
-    ASSERT_EQ(radio.control("split 250"), "ok");
+    ASSERT_EQ(radio.control("split 1000"), "ok");
     EXPECT_EQ(exchange([](RadioLink& l) { l.sendReadFreq(); }, 3), QStringList({"99:", "00:", "00:"}));
 }
 

@@ -17,7 +17,7 @@ using T = OutputLine::Clock::time_point;
 const Bytes kEcho{0xFE, 0xFE, 0x56, 0xE0, 0x03, 0xFD};
 const Bytes kAnswer{0xFE, 0xFE, 0xE0, 0x56, 0x03, 0x00, 0x40, 0x07, 0x14, 0x00, 0xFD};
 
-TEST(OutputLine, EachByteLeavesOneByteTimeAfterThePrevious)
+TEST(OutputLine, EachFrameLeavesWholeOnceItsLastByteHasHadItsByteTime)
 {
     struct Case {
         int baud;
@@ -29,13 +29,31 @@ TEST(OutputLine, EachByteLeavesOneByteTimeAfterThePrevious)
         const T t0{1s};
         line.push(kEcho, OutputLine::Origin::Echo, t0);
         line.push(kAnswer, OutputLine::Origin::Radio, t0);
-        EXPECT_TRUE(line.takeDue(t0 + c.byteTime - 1ns).empty());
-        EXPECT_EQ(line.takeDue(t0 + c.byteTime).size(), 1u);
-        EXPECT_EQ(line.takeDue(t0 + 10 * c.byteTime).size(), 9u);  // across the frame boundary
-        EXPECT_EQ(line.nextDue(), t0 + 11 * c.byteTime);
-        EXPECT_EQ(line.takeDue(t0 + 1s).size(), 7u);
+        EXPECT_EQ(line.nextDue(), t0 + 6 * c.byteTime);
+        // Never a piece of a frame: a writer held up there would stop the
+        // frame in the middle, as no radio does.
+        EXPECT_TRUE(line.takeDue(t0 + 6 * c.byteTime - 1ns).empty());
+        EXPECT_EQ(line.takeDue(t0 + 6 * c.byteTime), kEcho);
+        EXPECT_EQ(line.nextDue(), t0 + 17 * c.byteTime);
+        EXPECT_TRUE(line.takeDue(t0 + 16 * c.byteTime).empty());
+        EXPECT_EQ(line.takeDue(t0 + 17 * c.byteTime), kAnswer);
         EXPECT_TRUE(line.empty());
     }
+}
+
+TEST(OutputLine, AWriterAskingLateGetsEveryFrameDueWholeAndInOrder)
+{
+    OutputLine line(9600);
+    const T t0{1s};
+    line.push(kEcho, OutputLine::Origin::Echo, t0);
+    line.push(kAnswer, OutputLine::Origin::Radio, t0);
+    line.push(kEcho, OutputLine::Origin::Echo, t0);
+    Bytes all = kEcho;
+    all.insert(all.end(), kAnswer.begin(), kAnswer.end());
+    all.insert(all.end(), kEcho.begin(), kEcho.end());
+    // Asked first 100 ms on, long after all three had left by the pacing.
+    EXPECT_EQ(line.takeDue(t0 + 100ms), all);
+    EXPECT_TRUE(line.empty());
 }
 
 TEST(OutputLine, AnIdleLineStartsWhenAFrameIsPushed)
@@ -44,7 +62,7 @@ TEST(OutputLine, AnIdleLineStartsWhenAFrameIsPushed)
     line.push(kEcho, OutputLine::Origin::Echo, T{1s});
     line.takeDue(T{2s});
     line.push(kEcho, OutputLine::Origin::Echo, T{5s});
-    EXPECT_TRUE(line.takeDue(T{5s} + line.byteTime() / 2).empty());
+    EXPECT_TRUE(line.takeDue(T{5s} + 5 * line.byteTime()).empty());
     EXPECT_EQ(line.takeDue(T{5s} + 6 * line.byteTime()), kEcho);
 }
 
@@ -58,13 +76,15 @@ TEST(OutputLine, SplitAndLateMoveOnlyTheRadiosNextFrame)
     line.push(kAnswer, OutputLine::Origin::Radio, t0);
     const auto firstHalfDone = t0 + (6 + 5) * bt;
     EXPECT_EQ(line.takeDue(firstHalfDone + 39ms).size(), 11u);
-    EXPECT_EQ(line.nextDue(), firstHalfDone + 40ms + bt);
-    EXPECT_EQ(line.takeDue(T{2s}), Bytes(kAnswer.begin() + 5, kAnswer.end()));
+    const auto secondHalfDone = firstHalfDone + 40ms + 6 * bt;
+    EXPECT_EQ(line.nextDue(), secondHalfDone);
+    EXPECT_TRUE(line.takeDue(secondHalfDone - 1ns).empty());
+    EXPECT_EQ(line.takeDue(secondHalfDone), Bytes(kAnswer.begin() + 5, kAnswer.end()));
 
     line.armLate(150ms);
     line.push(kAnswer, OutputLine::Origin::Radio, T{3s});
     line.push(kAnswer, OutputLine::Origin::Radio, T{3s});  // only the first is late
-    EXPECT_TRUE(line.takeDue(T{3s} + 150ms).empty());
+    EXPECT_TRUE(line.takeDue(T{3s} + 150ms + 11 * bt - 1ns).empty());
     EXPECT_EQ(line.takeDue(T{3s} + 150ms + 22 * bt).size(), 22u);
 }
 

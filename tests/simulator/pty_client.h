@@ -57,7 +57,7 @@ public:
     void send(const std::string& hexText) { send(hex(hexText)); }
 
     // Bytes until `count` have come or the timeout has passed.
-    Bytes readBytes(std::size_t count, Ms timeout = 1000ms)
+    Bytes readBytes(std::size_t count, Ms timeout = 5000ms)
     {
         Bytes out;
         const auto deadline = SteadyClock::now() + timeout;
@@ -77,7 +77,7 @@ public:
     }
 
     // Frames (runs ending in FD) until `n` have come or the timeout has passed.
-    std::vector<Bytes> readFrames(std::size_t n, Ms timeout = 1000ms)
+    std::vector<Bytes> readFrames(std::size_t n, Ms timeout = 5000ms)
     {
         std::vector<Bytes> frames;
         const auto deadline = SteadyClock::now() + timeout;

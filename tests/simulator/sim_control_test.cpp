@@ -2,6 +2,9 @@
 // client opens and closes, the S-meter and the pacing of the output.
 
 #include <fstream>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -144,7 +147,8 @@ TEST(SimulatorLine, NothingPilesUpWhileNobodyHasThePortOpen)
     EXPECT_EQ(again.ask("FE FE 56 E0 03 FD"), hex("FE FE E0 56 03 00 00 55 03 00 FD"));
     EXPECT_TRUE(sim.clientOpen());
     again.close();
-    for (int i = 0; i < 50 && sim.clientOpen(); ++i)
+    const auto deadline = SteadyClock::now() + 5s;
+    while (sim.clientOpen() && SteadyClock::now() < deadline)
         std::this_thread::sleep_for(2ms);
     EXPECT_FALSE(sim.clientOpen());
 }
@@ -178,27 +182,46 @@ TEST(SimulatorSMeter, WandersTheSameWayForTheSameSeed)
     EXPECT_GT(distinct, 5u);
 }
 
-// Real time: how long a keyer memory (an 8-byte echo and a 58-byte answer)
-// takes on the line at two baud rates.
-double keyerAnswerSeconds(int baud)
+// A keyer memory's 8-byte echo and 58-byte answer at a baud rate: how long
+// after the frame came in the answer's last byte has left by the line's own
+// pacing, and that the client got none of it sooner.
+struct Paced {
+    double lineSeconds = 0;  // from the frame's arrival to the answer's last byte
+    bool cameEarly = false;  // the client had the whole answer before that moment
+};
+
+Paced keyerAnswerPacing(int baud)
 {
     SimulatorOptions o;
     o.baudRate = baud;
     RadioSimulator sim(o);
+    std::mutex m;
+    std::optional<SteadyClock::time_point> left;
+    sim.onRadioFrameSent([&](const Bytes&, SteadyClock::time_point lastByteLeft) {
+        std::lock_guard lock(m);
+        left = lastByteLeft;
+    });
     sim.start();
     PtyClient c(sim.devicePath());
-    const auto t0 = SteadyClock::now();
     c.send("FE FE 56 E0 1A 02 01 FD");
-    EXPECT_EQ(c.readBytes(66, 1000ms).size(), 66u);
-    return std::chrono::duration<double>(SteadyClock::now() - t0).count();
+    EXPECT_EQ(c.readBytes(66, 5000ms).size(), 66u);
+    const auto got = SteadyClock::now();
+    const auto log = sim.log();
+    std::lock_guard lock(m);
+    if (log.size() != 1 || !left) {
+        ADD_FAILURE() << "at " << baud << " baud: " << log.size() << " frames logged, answer told: " << left.has_value();
+        return {};
+    }
+    return {std::chrono::duration<double>(*left - log[0].when).count(), got < *left};
 }
 
 TEST(SimulatorPacing, OutputTakesTheByteTimeOfTheBaudRate)
 {
-    const double slow = keyerAnswerSeconds(9600);   // 66 bytes x 1.04 ms = 69 ms
-    const double fast = keyerAnswerSeconds(19200);  // 34 ms
-    EXPECT_GT(slow, 0.060);
-    EXPECT_GT(slow, 1.4 * fast);
+    for (const int baud : {4800, 19200}) {
+        const Paced p = keyerAnswerPacing(baud);
+        EXPECT_NEAR(p.lineSeconds, 66 * 10.0 / baud, 1e-6) << baud << " baud";
+        EXPECT_FALSE(p.cameEarly) << "the answer reached the client before the line had carried it, at " << baud;
+    }
 }
 
 }  // namespace

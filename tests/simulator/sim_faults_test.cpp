@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <mutex>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "pty_client.h"
@@ -33,29 +36,72 @@ TEST_F(FaultTest, DropLosesOneByte)
     client->send(kQuery);
     Bytes expected = kEchoAndAnswer;
     expected.pop_back();
-    EXPECT_EQ(client->readFor(80ms), expected);
+    EXPECT_EQ(client->readBytes(expected.size()), expected);
+    // The byte is lost, not late: the next echo follows at once.
+    EXPECT_EQ(client->ask(kQuery), hex("FE FE E0 56 03 00 40 07 14 00 FD"));
 }
+
+// The moments the radio's frames (each piece of a split one) left by the
+// line's own pacing, as the simulator tells them.
+class ToldFrames {
+public:
+    explicit ToldFrames(RadioSimulator& sim)
+    {
+        sim.onRadioFrameSent([this](const Bytes& frame, SteadyClock::time_point left) {
+            std::lock_guard lock(m_);
+            told_.push_back({left, frame});
+        });
+    }
+    std::vector<LoggedFrame> frames() const
+    {
+        std::lock_guard lock(m_);
+        return told_;
+    }
+
+private:
+    mutable std::mutex m_;
+    std::vector<LoggedFrame> told_;
+};
+
+double seconds(SteadyClock::time_point from, SteadyClock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+constexpr double kByteAt38400 = 10.0 / 38400;
 
 TEST_F(FaultTest, SplitSendsTheNextAnswerInTwoPiecesWithAPause)
 {
+    ToldFrames told(sim);
     ASSERT_EQ(sim.control("split 60"), "ok");
     client->send(kQuery);
-    const Bytes echoAndHead = client->readBytes(6 + 5);
-    EXPECT_EQ(echoAndHead, hex("FE FE 56 E0 03 FD FE FE E0 56 03"));
-    EXPECT_TRUE(client->readFor(35ms).empty()) << "the second piece came without a pause";
-    EXPECT_EQ(client->readBytes(6, 200ms), hex("00 40 07 14 00 FD"));
+    EXPECT_EQ(client->readBytes(6 + 5, 5000ms), hex("FE FE 56 E0 03 FD FE FE E0 56 03"));
+    EXPECT_EQ(client->readBytes(6, 5000ms), hex("00 40 07 14 00 FD"));
+    const auto tailIn = SteadyClock::now();
+    const auto pieces = told.frames();
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(pieces[0].bytes, hex("FE FE E0 56 03"));
+    EXPECT_EQ(pieces[1].bytes, hex("00 40 07 14 00 FD"));
+    // The pause, then the tail's six bytes, by the line's own clock.
+    EXPECT_NEAR(seconds(pieces[0].when, pieces[1].when), 0.060 + 6 * kByteAt38400, 1e-6);
+    EXPECT_GE(tailIn, pieces[1].when) << "the second piece came without its pause";
 }
 
 TEST_F(FaultTest, LateAnswerComesAfterMoreThanATenthOfASecond)
 {
+    ToldFrames told(sim);
     ASSERT_EQ(sim.control("late 150"), "ok");
     client->send(kQuery);
-    const auto echo = client->readBytes(6);
-    const auto echoed = SteadyClock::now();
-    EXPECT_EQ(echo, hex(kQuery));  // the echo is the bus itself: never late
-    const auto answer = client->readBytes(11, 1000ms);
-    EXPECT_EQ(answer, hex("FE FE E0 56 03 00 40 07 14 00 FD"));
-    EXPECT_GT(SteadyClock::now() - echoed, 100ms);
+    EXPECT_EQ(client->readBytes(6, 5000ms), hex(kQuery));  // the echo is the bus itself: never late
+    EXPECT_EQ(client->readBytes(11, 5000ms), hex("FE FE E0 56 03 00 40 07 14 00 FD"));
+    const auto answerIn = SteadyClock::now();
+    const auto log = sim.log();
+    const auto answers = told.frames();
+    ASSERT_EQ(log.size(), 1u);
+    ASSERT_EQ(answers.size(), 1u);
+    // Held back 150 ms from the query's arrival, then its own 11 bytes.
+    EXPECT_NEAR(seconds(log[0].when, answers[0].when), 0.150 + 11 * kByteAt38400, 1e-6);
+    EXPECT_GE(answerIn, answers[0].when) << "the late answer reached the client before its time";
 }
 
 TEST_F(FaultTest, EchoesDoNotWaitBehindALateAnswer)

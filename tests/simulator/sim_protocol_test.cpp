@@ -27,7 +27,9 @@ TEST_F(ProtocolTest, EchoesEachFrameByteForByteBeforeItsAnswer)
 TEST_F(ProtocolTest, HearsButDoesNotAnswerFramesForAnotherRadio)
 {
     client->send("FE FE 58 E0 03 FD");
-    EXPECT_EQ(client->readFor(60ms), hex("FE FE 58 E0 03 FD"));
+    EXPECT_EQ(client->readFrames(1), std::vector<Bytes>{hex("FE FE 58 E0 03 FD")});
+    // The next frame on the line is the echo of the next query: no answer came between.
+    EXPECT_EQ(client->ask("FE FE 56 E0 03 FD"), hex("FE FE E0 56 03 00 40 07 14 00 FD"));
 }
 
 TEST_F(ProtocolTest, AnswersTheAddressThatAsked)

@@ -16,11 +16,11 @@ void OutputLine::push(const Bytes& frame, Origin origin, Clock::time_point now)
 {
     if (frame.empty())
         return;
-    Item item{frame, 0, now, Duration(0), origin};
+    Item item{frame, now, Duration(0), origin};
     if (origin == Origin::Echo) {
         // The echo is the bus itself: it does not wait behind a late answer.
         const auto waiting = std::find_if(queue_.begin(), queue_.end(),
-                                          [&](const Item& i) { return i.sent == 0 && i.notBefore > now; });
+                                          [&](const Item& i) { return i.notBefore > now; });
         queue_.insert(waiting, std::move(item));
         return;
     }
@@ -30,7 +30,7 @@ void OutputLine::push(const Bytes& frame, Origin origin, Clock::time_point now)
     }
     if (origin == Origin::Radio && split_ && frame.size() >= 2) {
         const auto half = frame.begin() + static_cast<std::ptrdiff_t>(frame.size() / 2);
-        Item second{Bytes(half, frame.end()), 0, item.notBefore, *split_, origin};
+        Item second{Bytes(half, frame.end()), item.notBefore, *split_, origin};
         item.bytes.assign(frame.begin(), half);
         split_.reset();
         queue_.push_back(std::move(item));
@@ -43,6 +43,11 @@ void OutputLine::push(const Bytes& frame, Origin origin, Clock::time_point now)
 OutputLine::Clock::time_point OutputLine::startOf(const Item& item) const
 {
     return std::max(lineFree_ + item.gapBefore, item.notBefore);
+}
+
+OutputLine::Clock::time_point OutputLine::endOf(const Item& item) const
+{
+    return startOf(item) + byteTime_ * static_cast<long>(item.bytes.size());
 }
 
 std::optional<std::uint8_t> OutputLine::applyByteFaults(std::uint8_t byte)
@@ -67,23 +72,16 @@ Bytes OutputLine::takeDue(Clock::time_point now)
 {
     Bytes out;
     while (!queue_.empty()) {
-        Item& item = queue_.front();
-        const auto start = startOf(item);
-        if (now < start + byteTime_)
+        const Item& item = queue_.front();
+        const auto end = endOf(item);
+        if (now < end)
             break;
-        const auto fit = static_cast<std::size_t>((now - start) / byteTime_);
-        const std::size_t n = std::min(fit, item.bytes.size() - item.sent);
-        for (std::size_t i = 0; i < n; ++i)
-            if (const auto b = applyByteFaults(item.bytes[item.sent + i]))
+        for (const std::uint8_t byte : item.bytes)
+            if (const auto b = applyByteFaults(byte))
                 out.push_back(*b);
-        item.sent += n;
-        lineFree_ = start + byteTime_ * static_cast<long>(n);
-        item.gapBefore = Duration(0);
-        item.notBefore = lineFree_;
-        if (item.sent < item.bytes.size())
-            break;
+        lineFree_ = end;
         if (sentHook_)
-            sentHook_(item.bytes, item.origin, lineFree_);
+            sentHook_(item.bytes, item.origin, end);
         queue_.pop_front();
     }
     return out;
@@ -93,7 +91,7 @@ std::optional<OutputLine::Clock::time_point> OutputLine::nextDue() const
 {
     if (queue_.empty())
         return std::nullopt;
-    return startOf(queue_.front()) + byteTime_;
+    return endOf(queue_.front());
 }
 
 void OutputLine::clear()

@@ -4,6 +4,13 @@
 // at the byte time of the baud rate (10 bits a byte), with the line faults
 // that can be armed for the next byte or frame. Pure logic: the caller passes
 // the time, so nothing here sleeps.
+//
+// A frame is handed out whole, at the moment the line would have carried its
+// last byte. Handed out byte by byte, a frame would stop in the middle whenever
+// the thread that writes it to the pseudo-terminal is held up (a busy machine
+// does that for 100 ms and more), and the program rightly drops a frame that
+// stops for longer than CmdDelay. A real radio never stops in the middle of a
+// frame; only the split fault breaks one, and then each piece goes whole.
 
 #include <chrono>
 #include <cstddef>
@@ -39,14 +46,15 @@ public:
     void armCorrupt(std::size_t skip) { byteFaults_.push_back({skip, false}); }
     void armDrop(std::size_t skip) { byteFaults_.push_back({skip, true}); }
 
-    // Every byte whose last bit has left the line by `now`, faults applied.
+    // Every frame (each piece of a split one) whose last byte has left the
+    // line by `now`, whole and in order, byte faults applied.
     Bytes takeDue(Clock::time_point now);
     // Told of each frame (each half of a split one) as takeDue lets its last
     // byte go, with the moment that byte had left by the line's own pacing:
     // the ideal time, however late takeDue is asked.
     using SentHook = std::function<void(const Bytes& frame, Origin origin, Clock::time_point lastByteLeft)>;
     void setSentHook(SentHook hook) { sentHook_ = std::move(hook); }
-    // When the next byte will have left; nullopt with nothing queued.
+    // When the next frame's last byte will have left; nullopt with nothing queued.
     std::optional<Clock::time_point> nextDue() const;
     bool empty() const { return queue_.empty(); }
     void clear();
@@ -54,7 +62,6 @@ public:
 private:
     struct Item {
         Bytes bytes;
-        std::size_t sent = 0;
         Clock::time_point notBefore;
         Duration gapBefore{0};  // quiet time after the previous item ends
         Origin origin = Origin::Radio;
@@ -65,6 +72,7 @@ private:
     };
 
     Clock::time_point startOf(const Item& item) const;
+    Clock::time_point endOf(const Item& item) const;
     // The byte as it reaches the far end; nullopt when it is lost.
     std::optional<std::uint8_t> applyByteFaults(std::uint8_t byte);
 
