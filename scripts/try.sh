@@ -91,11 +91,15 @@ status=0
 if [ -n "${TRY_SECONDS:-}" ]; then
   # --foreground: timeout would send its SIGTERM a second time, to its whole
   # process group, and a second stop signal ends the program at once, before
-  # it has saved its state.
-  with_demo_settings timeout --foreground "$TRY_SECONDS" "$DEMO/quelm" || status=$?
+  # it has saved its state. -k: a program that does not end on that one
+  # SIGTERM is killed 10 s later, so that the smoke check always ends.
+  with_demo_settings timeout --foreground -k 10 "$TRY_SECONDS" "$DEMO/quelm" || status=$?
   if [ "$status" -eq 124 ]; then
     echo "try.sh: the program ran for $TRY_SECONDS s and was ended"
     status=0
+  elif [ "$status" -eq 137 ]; then
+    echo "try.sh: the program did not end within 10 s of its SIGTERM and was killed; its state is not saved" >&2
+    status=1
   fi
 else
   with_demo_settings "$DEMO/quelm" || status=$?
