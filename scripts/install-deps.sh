@@ -13,7 +13,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps imagemagick openbox
   fonts-dseg fonts-dejavu-core fonts-dejavu-extra
-  python3
+  python3 stress-ng
   clang-14 libclang-rt-14-dev xdotool
 )
 
