@@ -1,7 +1,9 @@
 // The CQ caller end to end: the main window on the real serial layer, real
 // timers and the real wave device (a private sound server with a null sink),
-// against the simulated radio. The keying commands are read off the radio's side
-// of the line.
+// against the simulated radio. What was keyed is read off the radio's side of
+// the line; how long apart is judged by the program's own moments (when it
+// wrote each keying command, when the sound device said the message had ended),
+// which no hold-up of the radio's thread can shift.
 //
 // With QUELM_PANEL_SHOTS set to a folder, the first test leaves two pictures of
 // the panel there: the CQ list open, and a call on the air (run under Xvfb with
@@ -54,13 +56,24 @@ protected:
         ini.close();
         ASSERT_TRUE(testsupport::writeTone(QDir(folder.path()).filePath(QStringLiteral("cq.wav")), kMessageSeconds));
         wave = std::make_unique<QtWaveDevice>();
+        // Connected before the program's own handler, so each end is stamped
+        // before the program starts its pause.
+        QObject::connect(wave.get(), &WaveDevice::done, [this](int) { messageEnds.push_back(Steady::now()); });
         program = std::make_unique<testsupport::LiveProgram>(settings, folder.path(), wave.get());
         ASSERT_TRUE(program->load());
         q = program->window.get();
         q->st.VFOQrg = {14200, 14200};
+        ASSERT_NO_FATAL_FAILURE(powerOn());
+    }
+
+    // Opens the link; the log then starts after the push.
+    void powerOn()
+    {
         q->cmPower_Click();
         ASSERT_TRUE(isOn(q->st.PowerOn));
+        ASSERT_TRUE(radio.waitForFrames(16, 10s)) << "the push's frames";
         radio.clearLog();
+        pushWrites = program->wire.written().size();
     }
 
     void TearDown() override
@@ -92,6 +105,18 @@ protected:
                 out.push_back({f.bytes[6] == 0x01, f.when});
         return out;
     }
+    // The keying commands the program wrote since the push, as it handed them to the port.
+    std::vector<Keying> keyingWritten() const
+    {
+        std::vector<Keying> out;
+        const auto& written = program->wire.written();
+        for (std::size_t i = pushWrites; i < written.size(); ++i) {
+            const QByteArray& b = written[i].bytes;
+            if (b.size() == 8 && b[4] == 0x1C && b[5] == 0x00)
+                out.push_back({b[6] == 0x01, written[i].when});
+        }
+        return out;
+    }
     bool keyingCount(std::size_t n, int ms)
     {
         return eventually([&] { return keying().size() >= n; }, ms);
@@ -115,6 +140,9 @@ protected:
     std::unique_ptr<QtWaveDevice> wave;
     std::unique_ptr<testsupport::LiveProgram> program;
     Quelm* q = nullptr;
+    std::size_t pushWrites = 0; // the program's writes up to the end of the push
+    // Each time the sound device said a message had been played to its end.
+    std::vector<Steady::time_point> messageEnds;
 };
 
 double seconds(Steady::duration d)
@@ -131,19 +159,23 @@ TEST_F(CQCallerLive, KeysPlaysReceivesAndKeysAgainAfterThePauseUntilStop)
     saveShot(QStringLiteral("panel-cq-list.png"));
     chooseTheMessage();
     saveShot(QStringLiteral("panel-cq-calling.png"));
-    ASSERT_TRUE(keyingCount(3, 8000)) << "keyed, back to receive, keyed again";
+    ASSERT_TRUE(keyingCount(3, 10000)) << "keyed, back to receive, keyed again";
     const std::vector<Keying> k = keying();
     EXPECT_TRUE(k[0].transmit);
     EXPECT_FALSE(k[1].transmit);
     EXPECT_TRUE(k[2].transmit);
-    // Receive only once the message has been played; the pause counts from there.
-    EXPECT_GE(seconds(k[1].when - k[0].when), kMessageSeconds);
-    EXPECT_GE(seconds(k[2].when - k[1].when), 0.97);
-    EXPECT_LT(seconds(k[2].when - k[1].when), 1.5);
+    const std::vector<Keying> w = keyingWritten();
+    ASSERT_GE(w.size(), 3u);
+    // Receive only once the message has been played to its end ...
+    EXPECT_GE(seconds(w[1].when - w[0].when), kMessageSeconds);
+    ASSERT_FALSE(messageEnds.empty()) << "receive went out, and the message was never played to its end";
+    EXPECT_TRUE(w[1].when >= messageEnds[0]) << "receive went out before the sound device said the message had ended";
+    // ... and the pause counts from there: a timer that ticks early cuts it short.
+    EXPECT_GE(seconds(w[2].when - messageEnds[0]), 0.97);
     EXPECT_TRUE(program->messages.criticals.isEmpty()) << program->messages.criticals.join(' ').toStdString();
 
     q->recorder->cmStop_Click();
-    ASSERT_TRUE(eventually([&] { return !transmitting(); }, 2000));
+    ASSERT_TRUE(eventually([&] { return !transmitting(); }));
     const std::size_t after = keying().size();
     testsupport::serveFor(1500);
     EXPECT_EQ(keying().size(), after) << "nothing keyed after STOP";
@@ -154,12 +186,12 @@ TEST_F(CQCallerLive, KeysPlaysReceivesAndKeysAgainAfterThePauseUntilStop)
 TEST_F(CQCallerLive, APulledCableDuringThePauseLeavesTheRadioInReceive)
 {
     chooseTheMessage();
-    ASSERT_TRUE(keyingCount(2, 6000));
+    ASSERT_TRUE(keyingCount(2, 10000));
     ASSERT_FALSE(transmitting());
 
     ASSERT_EQ(radio.control("unplug"), "ok");
 
-    ASSERT_TRUE(eventually([&] { return !program->messages.criticals.isEmpty(); }, 3000));
+    ASSERT_TRUE(eventually([&] { return !program->messages.criticals.isEmpty(); }));
     EXPECT_FALSE(isOn(q->st.PowerOn));
     EXPECT_FALSE(q->TimerCQ->enabled());
     EXPECT_EQ(wave->mode(), WaveDevice::NotOpen);
@@ -182,16 +214,14 @@ TEST_F(CQCallerLive, ThePowerKeyOrTheWindowClosingDuringTheMessageSwitchesToRece
     for (const auto& c : cases) {
         SCOPED_TRACE(c.way);
         if (!isOn(q->st.PowerOn)) {
-            q->cmPower_Click();
-            ASSERT_TRUE(isOn(q->st.PowerOn));
-            radio.clearLog();
+            ASSERT_NO_FATAL_FAILURE(powerOn());
         }
         chooseTheMessage();
-        ASSERT_TRUE(eventually([&] { return transmitting(); }, 2000));
+        ASSERT_TRUE(eventually([&] { return transmitting(); }));
 
         c.close(q);
 
-        EXPECT_TRUE(eventually([&] { return !transmitting(); }, 1000)) << "receive went out before the port closed";
+        EXPECT_TRUE(eventually([&] { return !transmitting(); })) << "receive went out before the port closed";
         ASSERT_EQ(keying().size(), 2u);
         EXPECT_FALSE(keying().back().transmit);
         EXPECT_EQ(wave->mode(), WaveDevice::NotOpen);

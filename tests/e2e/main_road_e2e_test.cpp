@@ -104,7 +104,7 @@ TEST_F(MainRoadLive, PowerOnPushesTheStoredStateToTheRadioInOrder)
 
     powerOn();
 
-    ASSERT_TRUE(radio.waitForFrames(16, 2s));
+    ASSERT_TRUE(radio.waitForFrames(16, 10s));
     const std::vector<std::string> expected{
         "FE FE 56 E0 1C 00 00 FD", "FE FE 56 E0 07 01 FD", "FE FE 56 E0 05 00 05 05 07 00 FD", "FE FE 56 E0 06 03 FD",
         "FE FE 56 E0 07 00 FD", "FE FE 56 E0 06 01 FD", "FE FE 56 E0 05 00 40 07 14 00 FD",
@@ -131,7 +131,7 @@ TEST_F(MainRoadLive, BandKeyTunesTheRadioAndTheDisplayShowsItsReadBack)
 
     q->cm40m_Click();
 
-    EXPECT_EQ(radio.frequencyHz(), 7050000u);
+    EXPECT_TRUE(eventually([&] { return radio.frequencyHz() == 7050000u; })) << radio.frequencyHz();
     // Only the receive loop's handling of the radio's answer sets the band row.
     EXPECT_TRUE(eventually([&] { return q->st.BandIndex == 1; }));
     EXPECT_EQ(q->QRG->caption(), QStringLiteral("7,050.00"));
@@ -177,6 +177,7 @@ TEST_F(MainRoadLive, PowerOffQuitAndRestartRestoresTheState)
     radio.control("dial 7000000");
     radio.clearLog();
     powerOn();
+    ASSERT_TRUE(radio.waitForFrames(16, 10s)) << "the push's frames";
     EXPECT_EQ(radio.frequencyHz(), 14200000u);
     EXPECT_EQ(radio.modeCode(), 0x03);
     EXPECT_EQ(radio.state().stepCode, 0x02);

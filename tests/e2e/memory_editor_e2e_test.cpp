@@ -3,6 +3,7 @@
 // operator turns to another sheet), sending rows and reading them back, and
 // tuning the radio by a row heading.
 
+#include <chrono>
 #include <string>
 
 #include <QDir>
@@ -123,6 +124,14 @@ protected:
         }
     }
 
+    // Retrieve ends with its last wait: an answer the radio was late with is
+    // taken by the receive loop just after. Serves the loop until the last
+    // channel's row is in (or the wait is up).
+    void awaitTheLastChannel()
+    {
+        eventually([&] { return !radioSheet().text(99, 1).isEmpty(); });
+    }
+
     void markEmptyChannels()
     {
         for (int ch = 3; ch <= 99; ch += 7)
@@ -145,6 +154,7 @@ TEST_F(MemoryLive, RetrieveReadsAllNinetyNineChannelsIntoTheRadioBank)
 {
     markEmptyChannels();
     m->cmRetrieve_Click();
+    awaitTheLastChannel();
     EXPECT_EQ(radioSheet().text(2, 1), QStringLiteral("RPT R6   "));
     EXPECT_EQ(radioSheet().text(2, 8), QStringLiteral("DUP-"));
     EXPECT_EQ(radioSheet().text(4, 5), QStringLiteral("14174.5"));
@@ -162,6 +172,7 @@ TEST_F(MemoryLive, RetrieveKeepsToItsSheetWhileTheOperatorTurnsToAnother)
     QTimer::singleShot(9000, [&] { book.setCurrentSheet(book.sheetCount()); });
     QTimer::singleShot(12000, [&] { book.setCurrentSheet(1); });
     m->cmRetrieve_Click();
+    awaitTheLastChannel();
     EXPECT_EQ(book.currentSheet(), 1);
     EXPECT_TRUE(book.sheet(1)->rowsEmpty(1, 150, 1, 3));
     expectSheetMirrorsTheRadio();
@@ -180,9 +191,13 @@ TEST_F(MemoryLive, SentRowsReachTheRadioAndReadBackTheSame)
             s.setText(5 + i, c, rows[i][c - 1]);
     m->F1Book1->select(5, 1, 7, 3);
     m->cmSendSelected_Click();
-    const sim::RadioState state = radio->state();
-    for (int ch = 5; ch <= 7; ++ch)
-        ASSERT_TRUE(state.channels[static_cast<std::size_t>(ch)].has_value()) << ch;
+    // Each row went out as a channel write (the radio reads the line on a thread of its own).
+    for (int ch = 5; ch <= 7; ++ch) {
+        const auto write = [ch](const sim::Bytes& b) {
+            return b.size() > 9 && b[4] == 0x1A && b[5] == 0x00 && b[7] == ch / 10 * 16 + ch % 10;
+        };
+        ASSERT_TRUE(radio->waitForFrame(write, std::chrono::seconds(10))) << ch;
+    }
 
     for (int ch = 5; ch <= 7; ++ch)
         for (int c = 1; c <= 9; ++c)
@@ -206,7 +221,7 @@ TEST_F(MemoryLive, ARowHeadingClickTunesTheRadio)
     s.setNumber(3, 2, 145500);
     s.setText(3, 3, QStringLiteral("FM"));
     QHeaderView* headings = m->F1Book1->view()->verticalHeader();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m, 10000));
     QTest::mouseClick(headings->viewport(), Qt::LeftButton, {},
                       QPoint(headings->width() / 2, headings->sectionViewportPosition(2) + 2));
     EXPECT_TRUE(eventually([&] { return radio->frequencyHz() == 145500000u && radio->modeCode() == 0x05; }))

@@ -83,7 +83,7 @@ TEST_F(NoRadio, ASilentRadioGetsTheMessageAndIsPickedUpWhenItSpeaks)
     powerOnAt(QString::fromStdString(o.symlinkPath));
     expectOneNoRadioMessageAndAnOpenLink(QString::fromStdString(o.symlinkPath));
     // Silent, not deaf: every frame of the push reached it.
-    EXPECT_GE(radio.log().size(), 16u);
+    EXPECT_TRUE(radio.waitForFrames(16, std::chrono::seconds(10))) << radio.logSize();
 
     ASSERT_EQ(radio.control("silent off"), "ok");
     ASSERT_EQ(radio.control("dial 14076000"), "ok");
@@ -102,7 +102,7 @@ TEST_F(NoRadio, ABarePseudoTerminalGetsTheMessageAndATalkerLaterIsPickedUp)
     powerOnAt(pty.slavePath());
     expectOneNoRadioMessageAndAnOpenLink(pty.slavePath());
     // The push did go out on the line.
-    EXPECT_GE(pty.receive(16 * 6).size(), 16 * 6);
+    EXPECT_GE(pty.receive(16 * 6, std::chrono::seconds(10)).size(), 16 * 6);
 
     pty.send(testframes::fromRadio({0x00, 0x00, 0x60, 0x07, 0x14, 0x00}, 0x00));
     EXPECT_TRUE(eventually([&] { return q->QRG->caption() == QLatin1String("14,076.00"); }))

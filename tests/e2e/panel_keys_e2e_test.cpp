@@ -59,9 +59,25 @@ protected:
         ASSERT_TRUE(isOn(q->st.PowerOn));
         ASSERT_TRUE(program->messages.criticals.isEmpty())
             << program->messages.criticals.join(' ').toStdString();
+        ASSERT_TRUE(radio->waitForFrames(16, 10s)) << "the push's frames";
     }
 
     bool radioTransmits() const { return radio->state().transmitting; }
+
+    // The frequency commands the program has written so far.
+    std::size_t frequencyWrites() const
+    {
+        std::size_t n = 0;
+        for (const auto& w : program->wire.written())
+            n += w.bytes.size() > 4 && w.bytes[4] == 0x05;
+        return n;
+    }
+
+    // Until the radio has read every frame the program wrote.
+    bool radioHasCaughtUp() const
+    {
+        return eventually([&] { return radio->logSize() >= program->wire.written().size(); });
+    }
 
     void transmitWithTheKey()
     {
@@ -81,18 +97,23 @@ protected:
 
 TEST_F(PanelKeysLive, AHeldTuningKeyMovesTheRadioByWholeStepsAndTheDisplayAgreesWithIt)
 {
-    powerOn();
+    ASSERT_NO_FATAL_FAILURE(powerOn());
     ASSERT_EQ(radio->frequencyHz(), 14074000u);
 
+    const std::size_t before = frequencyWrites();
     q->VFOUp_MouseDown();
-    QTest::qWait(1000);
+    // A step at the press, then, once the key has been down for the repeat
+    // delay, one a send.
+    EXPECT_TRUE(eventually([&] { return frequencyWrites() >= before + 3; })) << "the held key did not repeat";
     q->VFOUp_MouseUp();
-    QTest::qWait(200); // nothing moves after the release
+    const std::size_t atRelease = frequencyWrites();
+    testsupport::serveFor(300); // ticks of the tuning timer, and a send's length
+    EXPECT_EQ(frequencyWrites(), atRelease) << "a step went out after the release";
 
+    ASSERT_TRUE(radioHasCaughtUp());
     const std::uint32_t hz = radio->frequencyHz();
     EXPECT_EQ((hz - 14074000u) % 1000u, 0u);
-    EXPECT_GE(hz, 14074000u + 3000u); // a step at the press, then about one per send
-    EXPECT_EQ(radio->frequencyHz(), hz);
+    EXPECT_GE(hz, 14074000u + 3000u);
     EXPECT_EQ(q->QRG->caption(), conv::formatFixed2(hz / 1000.0));
 
     // The radio's own answer to a query reads the same on the panel.
@@ -108,7 +129,7 @@ TEST_F(PanelKeysLive, ThePowerKeyLeavesTheRadioInReceive)
     transmitWithTheKey();
     q->cmPower_Click();
     // The simulated radio reads the line on a thread of its own.
-    EXPECT_TRUE(eventually([&] { return !radioTransmits(); }, 1000));
+    EXPECT_TRUE(eventually([&] { return !radioTransmits(); }));
     EXPECT_TRUE(q->LCDTX->isHidden());
     EXPECT_EQ(q->st.TXOn, kFalse);
 }
@@ -119,7 +140,7 @@ TEST_F(PanelKeysLive, ClosingTheWindowLeavesTheRadioInReceive)
     transmitWithTheKey();
     q->show();
     q->close();
-    EXPECT_TRUE(eventually([&] { return !radioTransmits(); }, 1000));
+    EXPECT_TRUE(eventually([&] { return !radioTransmits(); }));
     EXPECT_FALSE(program->serial.portOpen());
 }
 
@@ -130,7 +151,7 @@ TEST_F(PanelKeysLive, ARadioKeyedByTheCallerIsPutInReceiveWhenTheWindowCloses)
     ASSERT_TRUE(eventually([&] { return radioTransmits(); }));
     ASSERT_EQ(q->st.TXOn, kFalse);
     q->Form_Unload();
-    EXPECT_TRUE(eventually([&] { return !radioTransmits(); }, 1000));
+    EXPECT_TRUE(eventually([&] { return !radioTransmits(); }));
 }
 
 TEST_F(PanelKeysLive, APulledCableLeavesThePanelInReceiveAndThePlugTellsTheRadio)
@@ -150,7 +171,7 @@ TEST_F(PanelKeysLive, APulledCableLeavesThePanelInReceiveAndThePlugTellsTheRadio
     program->messages.criticals.clear();
     radio->clearLog();
     powerOn();
-    ASSERT_TRUE(radio->waitForFrames(1, 2s));
+    ASSERT_TRUE(radio->waitForFrames(1, 10s));
     EXPECT_EQ(sim::toHex(radio->log().front().bytes), "FE FE 56 E0 1C 00 00 FD");
     EXPECT_FALSE(radioTransmits());
 }
@@ -162,7 +183,7 @@ TEST_F(PanelKeysLive, ARadioLeftKeyedByAnEarlierRunIsPutInReceiveByThePowerKey)
     ASSERT_EQ(radio->control("key"), "ok");
     ASSERT_TRUE(radioTransmits());
     powerOn();
-    EXPECT_TRUE(eventually([&] { return !radioTransmits(); }, 1000));
+    EXPECT_TRUE(eventually([&] { return !radioTransmits(); }));
     ASSERT_FALSE(radio->log().empty());
     EXPECT_EQ(sim::toHex(radio->log().front().bytes), "FE FE 56 E0 1C 00 00 FD");
     EXPECT_TRUE(q->LCDTX->isHidden());
