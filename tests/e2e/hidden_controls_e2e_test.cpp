@@ -45,9 +45,7 @@ TEST(HiddenListLive, AReturnAfterTheCQListHidUnderTheMouseLeavesTheRadioInReceiv
     ASSERT_FALSE(window.isEmpty()) << quelm.readAllStandardError().toStdString();
     using namespace testsupport::panelat;
     p.display.click(window, kMenu);
-    QThread::msleep(300);
-    p.display.click(window, kCQ);
-    QThread::msleep(300);
+    ASSERT_TRUE(p.openCQList(window)) << "the CQ key opened no list";
 
     const auto at = [&](QPoint pt) {
         return QStringList{QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(pt.x()),

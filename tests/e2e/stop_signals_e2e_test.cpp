@@ -143,10 +143,10 @@ protected:
             p.display.click(window, kTransmit);
             return;
         }
+        // The program takes the clicks in turn however late: the menu key's
+        // press shows the CQ key before the CQ key's press comes to it.
         p.display.click(window, kMenu);
-        QThread::msleep(300);
-        p.display.click(window, kCQ);
-        QThread::msleep(300);
+        ASSERT_TRUE(p.openCQList(window)) << "the CQ key opened no list";
         p.display.click(window, kFirstMessage);
     }
 
@@ -167,7 +167,7 @@ TEST_P(KeyedProgramLive, EndsWithTheRadioInReceive)
 {
     const QString window = startAndPowerOn(first);
     ASSERT_FALSE(window.isEmpty()) << first.readAllStandardError().toStdString();
-    key(window);
+    ASSERT_NO_FATAL_FAILURE(key(window));
     ASSERT_TRUE(testsupport::within([&] { return transmitting(); }, 10000)) << first.readAllStandardError().toStdString();
 
     const auto pid = static_cast<pid_t>(first.processId());
@@ -186,7 +186,7 @@ TEST_P(KeyedProgramLive, EndsWithTheRadioInReceive)
     }
 
     // The simulated radio reads the line on a thread of its own.
-    EXPECT_TRUE(testsupport::within([&] { return !transmitting(); }, 3000));
+    EXPECT_TRUE(testsupport::within([&] { return !transmitting(); }, 10000));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -10,8 +10,10 @@
 //     p.display.click(window, {64, 91});
 // With p.display.frameWindows() first, a window manager frames the windows.
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <QDeadlineTimer>
@@ -150,6 +152,29 @@ public:
                  QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
     }
 
+    // Where the pointer is in the window's own coordinates (a window without a
+    // frame); nothing when it cannot be told.
+    std::optional<QPoint> pointerIn(const QString& window) const
+    {
+        const auto field = [](const QString& shell, const char* name) -> std::optional<int> {
+            for (const QString& line : shell.split(QLatin1Char('\n'))) {
+                if (line.startsWith(QLatin1String(name) + QLatin1Char('='))) {
+                    bool ok = false;
+                    const int value = line.section(QLatin1Char('='), 1).toInt(&ok);
+                    if (ok)
+                        return value;
+                }
+            }
+            return std::nullopt;
+        };
+        const QString pointer = xdotool({QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
+        const QString place = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+        const auto px = field(pointer, "X"), py = field(pointer, "Y"), wx = field(place, "X"), wy = field(place, "Y");
+        if (!px || !py || !wx || !wy)
+            return std::nullopt;
+        return QPoint(*px - *wx, *py - *wy);
+    }
+
 private:
     static void stop(QProcess& process)
     {
@@ -242,11 +267,29 @@ struct DisplayedProgram {
             return failed(quelm, since, "the program's main window was not shown");
         radio.clearLog();
         display.click(window, panelat::kPower);
-        // The push's sixteen frames, then its last pause before the receive loop starts.
+        // The push's sixteen frames; then the link is open once the receive
+        // loop has asked for the S-meter (the push asks for nothing), and the
+        // keys that test it answer.
         if (!within([&] { return radio.logSize() >= 16; }, 10000))
             return failed(quelm, since, "the power key's push did not reach the radio");
-        QThread::msleep(300);
+        const auto sMeterRead = [](const quelm::sim::Bytes& b) { return b.size() > 5 && b[4] == 0x15 && b[5] == 0x02; };
+        if (!radio.waitForFrame(sMeterRead, std::chrono::seconds(10)))
+            return failed(quelm, since, "the receive loop did not start after the push");
         return window;
+    }
+
+    // Presses the CQ key, which opens the list of messages and moves the
+    // pointer onto it. True once the pointer has moved: the clicks that follow
+    // then meet the list, and the program moves the pointer no more.
+    bool openCQList(const QString& window) const
+    {
+        display.click(window, panelat::kCQ);
+        return within(
+            [&] {
+                const std::optional<QPoint> at = display.pointerIn(window);
+                return at && *at != panelat::kCQ;
+            },
+            10000);
     }
 
     bool transmitting() const { return radio.state().transmitting; }
