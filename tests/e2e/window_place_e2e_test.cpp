@@ -7,7 +7,9 @@
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <string>
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
@@ -62,60 +64,67 @@ QRect inPixels(const Placement& p)
     return {pixels(p.x), pixels(p.y), pixels(p.w), pixels(p.h)};
 }
 
-// What `query` answers once the window manager has stopped changing the window.
-QString settled(const std::function<QString()>& query)
-{
-    QString before;
-    for (int tries = 0; tries < 20; ++tries) {
-        QThread::msleep(250);
-        const QString now = query();
-        if (!now.isEmpty() && now == before)
-            break;
-        before = now;
-    }
-    return before;
-}
+// A window as the X server has it: the client and, once the window manager
+// has framed it, the frame round it.
+struct OnScreen {
+    QRect client;
+    QRect outer;
+    bool framed = false;
+};
 
-// The window's client size as the X server has it, once the window manager has
-// stopped changing it.
-QSize settledClientSize(const testsupport::VirtualDisplay& display, const QString& window)
+// The window's client and outer rectangle now. (xdotool counts the frame's
+// offset twice in a reparented window's place; xwininfo does not.)
+std::optional<OnScreen> onScreen(const testsupport::VirtualDisplay& display, const QString& window)
 {
-    const QString before = settled([&] {
-        return display.xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
-    });
-    QSize size;
-    for (const QString& line : before.split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("WIDTH=")))
-            size.setWidth(line.mid(6).toInt());
-        else if (line.startsWith(QLatin1String("HEIGHT=")))
-            size.setHeight(line.mid(7).toInt());
-    }
-    return size;
-}
-
-// The window's outer rectangle on the screen, frame and all, once the window
-// manager has stopped changing it. (xdotool counts the frame's offset twice in
-// a reparented window's place; xwininfo does not.)
-QRect settledOuterRect(const testsupport::VirtualDisplay& display, const QString& window)
-{
-    const QString info =
-        settled([&] { return display.run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}); });
+    const QString info = display.run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+    if (info.isEmpty())
+        return std::nullopt;
     const auto number = [&](const QString& label) {
         const QRegularExpression line(QStringLiteral("^\\s*%1\\s*(-?\\d+)").arg(label),
                                       QRegularExpression::MultilineOption);
         return line.match(info).captured(1).toInt();
     };
-    const QRect client(number(QStringLiteral("Absolute upper-left X:")),
-                       number(QStringLiteral("Absolute upper-left Y:")), number(QStringLiteral("Width:")),
-                       number(QStringLiteral("Height:")));
+    OnScreen w;
+    w.client = QRect(number(QStringLiteral("Absolute upper-left X:")), number(QStringLiteral("Absolute upper-left Y:")),
+                     number(QStringLiteral("Width:")), number(QStringLiteral("Height:")));
     // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"; none on a window without a frame.
     const QStringList frame =
         display.run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")})
             .section(QLatin1Char('='), 1)
             .split(QLatin1Char(','));
-    if (frame.size() != 4)
-        return client;
-    return client.adjusted(-frame[0].toInt(), -frame[2].toInt(), frame[1].toInt(), frame[3].toInt());
+    w.outer = w.client;
+    if (frame.size() == 4) {
+        w.outer = w.client.adjusted(-frame[0].toInt(), -frame[2].toInt(), frame[1].toInt(), frame[3].toInt());
+        w.framed = w.outer != w.client;
+    }
+    return w;
+}
+
+// The window once `placed` holds for it, or as it last was when that has not
+// come about within seconds. The window manager and the program each take
+// their turn at a window after it is shown, however late either runs: the
+// state judged is the one they end in, not whatever a moment shows.
+OnScreen placedWindow(const testsupport::VirtualDisplay& display, const QString& window,
+                      const std::function<bool(const OnScreen&)>& placed)
+{
+    OnScreen last;
+    QDeadlineTimer deadline(10000);
+    for (;;) {
+        if (const std::optional<OnScreen> now = onScreen(display, window)) {
+            last = *now;
+            if (placed(last))
+                return last;
+        }
+        if (deadline.hasExpired())
+            return last;
+        QThread::msleep(50);
+    }
+}
+
+std::string shown(const QRect& r)
+{
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height());
 }
 
 } // namespace
@@ -127,6 +136,9 @@ TEST(WindowPlaceLive, TheMemoryEditorReopensWhereAndAsLargeAsItWasClosedUnderAWi
         GTEST_SKIP() << p.display.whyNot();
     if (const std::string why = p.display.frameWindows(); !why.empty())
         GTEST_SKIP() << why;
+    if (QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty())
+        GTEST_SKIP() << "xwininfo and xprop are needed to see where the windows lie";
     ASSERT_TRUE(p.setUp(QStringLiteral("[BAND LIMIT]\r\n6m 50110 50000 52000\r\n")));
     const QString settingsFile = p.root.filePath(QStringLiteral("config/Quelm/Quelm.ini"));
     // Where the operator left the editor last time: 100, 60, outer 530 x 300 pixels.
@@ -143,13 +155,19 @@ TEST(WindowPlaceLive, TheMemoryEditorReopensWhereAndAsLargeAsItWasClosedUnderAWi
         p.display.click(window, testsupport::panelat::kMemory);
         const QString editor = p.display.shownWindow(quelm.processId(), QStringLiteral("^Memory$"));
         ASSERT_FALSE(editor.isEmpty()) << "the MEM key showed no memory editor";
-        const QSize client = settledClientSize(p.display, editor);
+        // Once the window manager has framed the editor, the program takes the
+        // frame off the stored outer size.
+        const QSize outerSize = inPixels(closedAt).size();
+        const OnScreen shownEditor = placedWindow(
+            p.display, editor, [&](const OnScreen& w) { return w.framed && w.outer.size() == outerSize; });
         quelm.terminate();
         ASSERT_TRUE(quelm.waitForFinished(20000));
 
         // The frame is round the client, inside the outer size.
-        EXPECT_LT(client.width(), 530);
-        EXPECT_LT(client.height(), 300);
+        EXPECT_TRUE(shownEditor.framed);
+        EXPECT_EQ(shownEditor.outer.size(), outerSize) << shown(shownEditor.outer);
+        EXPECT_LT(shownEditor.client.width(), 530);
+        EXPECT_LT(shownEditor.client.height(), 300);
         EXPECT_EQ(storedPlacement(settingsFile, kEditorSection), closedAt);
         const Placement panelNow = storedPlacement(settingsFile, kPanelSection);
         if (!panel)
@@ -184,15 +202,20 @@ TEST(WindowPlaceLive, WindowsLeftOutOfTheScreensReachOpenWhollyOnIt)
     p.display.click(window, testsupport::panelat::kMemory);
     const QString editor = p.display.shownWindow(quelm.processId(), QStringLiteral("^Memory$"));
     ASSERT_FALSE(editor.isEmpty()) << "the MEM key showed no memory editor";
-    const QRect panel = settledOuterRect(p.display, window);
-    const QRect editorOuter = settledOuterRect(p.display, editor);
+    // The editor is placed in two turns: the window manager frames it, then the
+    // program takes the frame off the size it was given.
+    const QRect panel =
+        placedWindow(p.display, window, [&](const OnScreen& w) { return screen.contains(w.outer); }).outer;
+    const OnScreen shownEditor =
+        placedWindow(p.display, editor, [&](const OnScreen& w) { return w.framed && screen.contains(w.outer); });
+    const QRect editorOuter = shownEditor.outer;
     quelm.terminate();
     ASSERT_TRUE(quelm.waitForFinished(20000));
 
     EXPECT_EQ(panel.size(), QSize(701, 337));
+    EXPECT_TRUE(shownEditor.framed);
     for (const QRect& outer : {panel, editorOuter})
-        EXPECT_TRUE(screen.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "x"
-                                            << outer.height();
+        EXPECT_TRUE(screen.contains(outer)) << shown(outer);
     // The place written back at the close is the one the editor was given.
     EXPECT_EQ(inPixels(storedPlacement(settingsFile, kEditorSection)), editorOuter);
 }
