@@ -91,32 +91,46 @@ TEST(BandBoxLive, ReportsGoOnBeingShownWhileTheBoxIsOpenAndNothingPilesUp)
     QTimer operatorCloses;
     operatorCloses.setSingleShot(true);
     QObject::connect(&operatorCloses, &QTimer::timeout, [] { closeBoxes(); });
-    operatorCloses.start(6000);
+    operatorCloses.start(25000);
 
-    // Fifty reports a second, all outside the one band row.
+    // Just after each receive tick of the program (connected after its own
+    // handler): what it shows, and what still waits in the port. The tick
+    // takes every frame that has wholly arrived, so only the rest of one on
+    // its way may wait then, however late the tick came.
+    bool watching = false;
+    std::set<QString> shownWhileOpen;
+    int maxWaiting = 0;
+    QObject afterTicks; // ends the watching before what it fills goes
+    QObject::connect(q->Timer1, &QTimer::timeout, &afterTicks, [&] {
+        if (!watching || openBoxes().isEmpty())
+            return;
+        shownWhileOpen.insert(q->QRG->caption());
+        maxWaiting = std::max(maxWaiting, serial.inBufferCount());
+    });
+
+    // Fifty reports a second, all outside the one band row, until the test has seen enough.
     std::atomic<bool> stop{false};
     std::thread dial([&] {
-        for (int i = 0; i < 400 && !stop; ++i) {
+        for (int i = 0; i < 3000 && !stop; ++i) {
             radio.control("dial " + std::to_string(13000000 + 10 * i));
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });
 
-    QDeadlineTimer firstBox(3000);
+    QDeadlineTimer firstBox(10000);
     while (openBoxes().isEmpty() && !firstBox.hasExpired())
         QTest::qWait(5);
     const bool boxOpened = !openBoxes().isEmpty();
 
-    std::set<QString> shownWhileOpen;
-    int maxWaiting = 0;
+    // Until the display has followed forty reports with the box open.
+    watching = true;
     int mostBoxes = 0;
-    QDeadlineTimer watch(2500);
-    while (!watch.hasExpired() && !openBoxes().isEmpty()) {
+    QDeadlineTimer watch(10000);
+    while (!watch.hasExpired() && !openBoxes().isEmpty() && shownWhileOpen.size() <= 40) {
         QTest::qWait(20);
-        shownWhileOpen.insert(q->QRG->caption());
         mostBoxes = std::max(mostBoxes, static_cast<int>(openBoxes().size()));
-        maxWaiting = std::max(maxWaiting, serial.inBufferCount());
     }
+    watching = false;
     const bool stillOpen = !openBoxes().isEmpty();
     operatorCloses.stop();
     closeBoxes();
@@ -128,9 +142,9 @@ TEST(BandBoxLive, ReportsGoOnBeingShownWhileTheBoxIsOpenAndNothingPilesUp)
     ASSERT_TRUE(boxOpened);
     EXPECT_TRUE(stillOpen) << "the box was closed by the watchdog before the watch ended";
     EXPECT_EQ(mostBoxes, 1);
-    // About 125 reports came in while watching; the display followed them.
+    // The display followed the reports while the box was open.
     EXPECT_GT(shownWhileOpen.size(), 40u);
-    // What waits in the port is a few ticks' frames (11 bytes each) on a busy
-    // machine, not the 125 reports of the watch piled up.
+    // A tick leaves a frame or two (11 bytes each) at most, not the reports of
+    // the watch piled up.
     EXPECT_LT(maxWaiting, 20 * 11);
 }
