@@ -199,8 +199,9 @@ private:
     QMap<QString, NotShown> notShown_;
     // The bank file each sheet was loaded from or last saved to.
     QMap<QString, QPointer<SheetModel>> fileOwners_;
-    // The sheet a running transfer reads from and writes into; gone if deleted.
+    // The sheet the last transfer read from and wrote into; gone if deleted.
     QPointer<SheetModel> transferSheet_;
+    bool transferred_ = false;  // a transfer has run since the editor was loaded
 };
 
 } // namespace quelm

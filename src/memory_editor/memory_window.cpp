@@ -253,6 +253,7 @@ void Memory::Form_Unload()
         list->hide();
     // A transfer still waiting finds its sheet gone and stops.
     transferSheet_ = nullptr;
+    transferred_ = false;
     F1Book1->reset();
     setRadioItemsVisible(false);
     loaded_ = false;

@@ -41,7 +41,12 @@ SheetModel* Memory::LinkGrid::target() const
 {
     if (!m_.loaded_)
         return nullptr;
-    if (m_.transferring_)
+    // Only a transfer asks the radio for channels, so every answer belongs to
+    // the sheet of the last one: also an answer the radio is late with, which
+    // the receive loop takes after the transfer's last wait and which must not
+    // land in whatever bank the operator has turned to by then. None goes
+    // anywhere once that sheet is deleted.
+    if (m_.transferring_ || m_.transferred_)
         return m_.transferSheet_.data();
     return m_.F1Book1->current();
 }
@@ -107,11 +112,9 @@ void Memory::transfer(int first, int last, double wait, void (MemoryRadio::*requ
 {
     WaitPointer hourglass(F1Book1);
     transferring_ = true;
+    transferred_ = true;
     transferSheet_ = F1Book1->current();
-    AtExit done{[this] {
-        transferring_ = false;
-        transferSheet_ = nullptr;
-    }};
+    AtExit done{[this] { transferring_ = false; }};
     for (int channel = first; channel <= last; ++channel) {
         if (!transferSheet_ || !radio_.linkOpen())
             return;

@@ -77,6 +77,25 @@ TEST_F(Transfers, RetrieveFillsTheSheetItStartedOnWhateverTheOperatorLooksAt)
     EXPECT_EQ(sheetNamed("user").text(2, 1), QString());
 }
 
+TEST_F(Transfers, AnAnswerTheRadioIsLateWithGoesToTheTransfersSheetNotTheOneTurnedTo)
+{
+    answerReads();
+    memory->cmRetrieve_Click();
+    // The answer to the last request comes in after the last wait, through
+    // the receive loop, with the operator on the user bank by then.
+    showSheet("user");
+    memory->grid().setCellText(99, 1, QStringLiteral("late"));
+    EXPECT_EQ(sheetNamed("Quelm").text(99, 1), QStringLiteral("late"));
+    EXPECT_EQ(sheetNamed("user").text(99, 1), QString());
+
+    // With the transfer's sheet deleted, a stray answer goes nowhere.
+    showSheet("Quelm");
+    memory->cmDelete_Click();
+    ASSERT_EQ(sheetNames(), QStringList({"user"}));
+    memory->grid().setCellText(1, 1, QStringLiteral("stray"));
+    EXPECT_EQ(sheetNamed("user").text(1, 1), QStringLiteral("Beacon"));
+}
+
 TEST_F(Transfers, DeletingTheSheetOrClosingTheEditorStopsARetrieve)
 {
     answerReads();
