@@ -49,8 +49,9 @@ public:
         ASSERT_EQ(::write(master_, bytes.constData(), static_cast<size_t>(bytes.size())), bytes.size());
     }
 
-    // Reads what arrives within `within`, up to `count` bytes.
-    QByteArray receive(qsizetype count, std::chrono::milliseconds within = std::chrono::seconds(2)) const
+    // Reads what arrives within `within`, up to `count` bytes; it ends as soon
+    // as they have come, so the default is generous for a busy machine.
+    QByteArray receive(qsizetype count, std::chrono::milliseconds within = std::chrono::seconds(5)) const
     {
         QByteArray got;
         const auto end = std::chrono::steady_clock::now() + within;

@@ -31,8 +31,9 @@ using testsupport::PtyPair;
 
 namespace {
 
-// The bytes cross the pseudo-terminal in the kernel, a little later than written.
-constexpr auto kCrossing = std::chrono::seconds(2);
+// The bytes cross the pseudo-terminal in the kernel, a little later than written;
+// on a busy machine, later still. Nothing waits this long when they do cross.
+constexpr auto kCrossing = std::chrono::seconds(5);
 
 // Polls `count` until it reaches `want` or the crossing time is up; returns the last count.
 template <typename F>
@@ -277,8 +278,12 @@ TEST(SerialFarEnd, WithEventsServedTheFailureIsKeptAndNoCoreSpins)
     loop.exec();
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
-    const double cpu = static_cast<double>(after.ru_utime.tv_sec - before.ru_utime.tv_sec)
-        + static_cast<double>(after.ru_utime.tv_usec - before.ru_utime.tv_usec) / 1e6;
+    // A spin lives largely in the failing reads' system calls: both times count.
+    const auto seconds = [](const rusage& u) {
+        return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
+            + static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
+    const double cpu = seconds(after) - seconds(before);
     EXPECT_LT(cpu, 0.1);
     EXPECT_TRUE(port.portOpen()) << "open for the program until it closes the port";
     EXPECT_TRUE(serialErrorOf([&] { port.inBufferCount(); }).contains(pty.slavePath()));
@@ -317,7 +322,9 @@ TEST_F(SerialPty, ReadingFromAQueuedCallLeavesTheLinkWorking)
     // has seen arrive; a queued call that reads them first leaves the port's own
     // reading with nothing, which is no failure of the device.
     pty.send("\xFE");
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The byte has arrived, and is still in the device, when the round begins.
+    pollfd arrived{port.descriptor(), POLLIN, 0};
+    ASSERT_EQ(::poll(&arrived, 1, 5000), 1) << "the byte never crossed";
     int seen = -1;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [&] { seen = port.inBufferCount(); }, Qt::QueuedConnection);
