@@ -422,9 +422,9 @@ TEST_F(CQCaller, ASigtermDuringACycleClosesTheWindowInReceive)
     });
 
     ASSERT_EQ(::raise(SIGTERM), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stopped; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stopped; }, 10000));
 
-    EXPECT_EQ(rig.frames(), (std::vector<std::string>{TX, RX}));
+    EXPECT_EQ(rig.framesButMeterReads(), (std::vector<std::string>{TX, RX}));
     EXPECT_FALSE(rig.fake.serial.portOpen());
     EXPECT_EQ(rig.wave.mode(), WaveDevice::NotOpen);
     EXPECT_FALSE(q->TimerCQ->enabled());

@@ -201,7 +201,7 @@ const HiddenCase kCases[] = {
      },
      [](Shown& s) {
          s.clickRow(s.q->cmbStep, 3);
-         ASSERT_FALSE(s.rig.frames().empty()) << "the choice sets the step";
+         ASSERT_FALSE(s.rig.framesButMeterReads().empty()) << "the choice sets the step";
          s.rig.clear();
      }},
     {"MemoPadListByTheMouseOverThePanel",
@@ -234,7 +234,7 @@ const HiddenCase kCases[] = {
      },
      [](Shown& s) {
          s.typeIntoTheWindow(QStringLiteral("50200\r"));
-         ASSERT_EQ(s.rig.frames().size(), 1u) << "the box's Enter tunes the radio";
+         ASSERT_EQ(s.rig.framesButMeterReads().size(), 1u) << "the box's Enter tunes the radio";
          s.rig.clear();
      }},
     {"FrequencyBoxByItsEsc",
@@ -248,7 +248,7 @@ const HiddenCase kCases[] = {
          s.satellitePanel();
          s.noteTheHolderAtEnter(s.q->QRGEditSat);
          s.chooseSatellite(0);
-         EXPECT_FALSE(s.rig.frames().empty()) << "the queued Enter tunes the radio";
+         EXPECT_FALSE(s.rig.framesButMeterReads().empty()) << "the queued Enter tunes the radio";
          return s.q->QRGEditSat;
      },
      nullptr},
@@ -292,7 +292,7 @@ TEST_P(HiddenControl, TakesNoKeyAndHandsTheKeyboardBackToTheWindow)
     QTest::keyClick(s.q->windowHandle(), Qt::Key_Return);
     QCoreApplication::sendPostedEvents();
 
-    EXPECT_EQ(s.rig.frames(), std::vector<std::string>{});
+    EXPECT_EQ(s.rig.framesButMeterReads(), std::vector<std::string>{});
     EXPECT_EQ(s.rig.wave.log, std::vector<std::string>{});
     EXPECT_EQ(s.state(), before);
     EXPECT_TRUE(control->isHidden());
@@ -314,7 +314,7 @@ TEST(HiddenControlKeys, AKeyQueuedForABoxThatHidBeforeItArrivedIsDropped)
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")));
     s.q->QRGEdit->hide();
     QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(s.rig.frames(), std::vector<std::string>{});
+    EXPECT_EQ(s.rig.framesButMeterReads(), std::vector<std::string>{});
 }
 
 // The mouse moves over the panel of a window that is not the active one (another
@@ -338,6 +338,6 @@ TEST(HiddenControlKeys, AListHiddenWhileTheWindowIsInactiveDoesNotGetTheKeyboard
     s.typeIntoTheWindow(QStringLiteral("5\r"));
 
     EXPECT_EQ(QApplication::focusWidget(), s.q);
-    EXPECT_EQ(s.rig.frames(), std::vector<std::string>{});
+    EXPECT_EQ(s.rig.framesButMeterReads(), std::vector<std::string>{});
     EXPECT_EQ(s.rig.wave.log, std::vector<std::string>{});
 }

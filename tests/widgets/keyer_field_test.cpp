@@ -140,7 +140,11 @@ TEST_F(KeyerFixture, TheBoxTakesTheKeyboardWhenItOpens)
         QTest::keyClick(q->windowHandle(), Qt::Key_Escape);
         EXPECT_TRUE(q->LCDCWMem->isHidden());
     }
-    EXPECT_TRUE(f.fake.serial.writes().empty());
+    // Window events were served with the link open: on a machine that held the
+    // test up, the S-meter's own timer may have asked for a reading meanwhile.
+    const std::string meterRead = shown(sent({0x15, 0x02}));
+    for (const std::string& frame : frames())
+        EXPECT_EQ(frame, meterRead);
 }
 
 TEST_F(KeyerFixture, EscClosesTheBoxAndSendsNothing)

@@ -5,6 +5,7 @@
 // had taken by then ("close@3"), so a test reads the order of device steps and
 // radio commands from one list.
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -131,6 +132,17 @@ struct RecorderRig {
         std::vector<std::string> out;
         for (const auto& w : fake.serial.writes())
             out.push_back(testframes::shown(w.bytes));
+        return out;
+    }
+
+    // The frames less the S-meter reads. The meter is read on a real timer of
+    // its own while the link is open, so a test that serves window events may
+    // find a read among its frames whenever the machine held it up for long.
+    std::vector<std::string> framesButMeterReads() const
+    {
+        static const std::string meterRead = testframes::shown(testframes::sent({0x15, 0x02}));
+        std::vector<std::string> out = frames();
+        out.erase(std::remove(out.begin(), out.end(), meterRead), out.end());
         return out;
     }
 

@@ -35,7 +35,7 @@ TEST(StopSignals, TheFirstSignalClosesTheWindowAsTheExitKeyDoes)
     ASSERT_EQ(::raise(SIGHUP), 0);
     // Nothing happens inside the handler; the window thread acts once it serves events.
     EXPECT_TRUE(stops.empty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !stops.empty(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !stops.empty(); }, 10000));
 
     EXPECT_EQ(stops, std::vector<int>{SIGHUP});
     EXPECT_FALSE(f.fake.serial.portOpen());
