@@ -3,13 +3,18 @@
 // resume, seeking, the file variants it reads, and the files it refuses.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -38,9 +43,13 @@ bool eventually(const std::function<bool()>& done, int ms)
     return true;
 }
 
-// What the null sink plays, heard off its monitor as 16-bit mono at 8 kHz.
+// What the null sink plays, heard off its monitor as 16-bit mono at 8 kHz. The
+// monitor hands on every sample the sink has played, however late this
+// process reads them, so what is heard does not hang on when it is read.
 class SinkListener {
 public:
+    static constexpr int kRate = 8000;
+
     bool start()
     {
         parec_.start(QStringLiteral("parec"), {QStringLiteral("--device=null.monitor"), QStringLiteral("--raw"),
@@ -51,17 +60,64 @@ public:
             parec_.waitForReadyRead(10);
             return parec_.bytesAvailable() > 0;
         };
-        return parec_.waitForStarted(3000) && eventually(heard, 3000);
+        return parec_.waitForStarted(10000) && eventually(heard, 10000);
     }
-    // The loudest sample heard since the last call.
-    int peak()
+    // Forgets what has been heard so far; what is heard from now on is kept.
+    void forget()
     {
-        const QByteArray heard = parec_.readAll();
-        const auto* samples = reinterpret_cast<const std::int16_t*>(heard.constData());
+        parec_.readAll();
+        heard_.clear();
+        sinceForget_.start();
+    }
+    // Listens until it has heard all the sink played up to now, and after the
+    // last sound louder than `loud` a silence of `quietMs`; false if that does
+    // not come within `limitMs`.
+    bool hearSoundToItsEnd(int loud, int quietMs, int limitMs = 10000)
+    {
+        const qsizetype playedByNow = qsizetype(sinceForget_.elapsed()) * kRate / 1000;
+        const qsizetype quietSamples = qsizetype(quietMs) * kRate / 1000;
+        const auto ended = [&] {
+            parec_.waitForReadyRead(10);
+            const QByteArray bytes = parec_.readAll();
+            const auto* samples = reinterpret_cast<const std::int16_t*>(bytes.constData());
+            heard_.insert(heard_.end(), samples, samples + bytes.size() / 2);
+            if (qsizetype(heard_.size()) < playedByNow)
+                return false;
+            const auto lastLoud = std::find_if(heard_.rbegin(), heard_.rend(),
+                                               [&](std::int16_t v) { return std::abs(int(v)) > loud; });
+            if (lastLoud == heard_.rend() || lastLoud - heard_.rbegin() < quietSamples)
+                return false;
+            return std::all_of(heard_.rbegin(), heard_.rbegin() + quietSamples,
+                               [](std::int16_t v) { return std::abs(int(v)) < 100; });
+        };
+        return eventually(ended, limitMs);
+    }
+    // The loudest sample heard.
+    int peak() const
+    {
         int loudest = 0;
-        for (qsizetype i = 0; i < heard.size() / 2; ++i)
-            loudest = std::max(loudest, std::abs(int(samples[i])));
+        for (const std::int16_t v : heard_)
+            loudest = std::max(loudest, std::abs(int(v)));
         return loudest;
+    }
+    // How many seconds of the sine heard would carry the sound energy heard:
+    // the length of the message, whatever gaps lie in it. The sine's amplitude
+    // comes from the median sample of the sound (a sine's median is 0.707 of
+    // its amplitude), which the overshoot of a cut-off sound leaves alone.
+    double toneSeconds() const
+    {
+        std::vector<int> sound;
+        double energy = 0;
+        for (const std::int16_t v : heard_) {
+            energy += double(v) * double(v);
+            if (std::abs(int(v)) >= 100)
+                sound.push_back(std::abs(int(v)));
+        }
+        if (sound.empty())
+            return 0;
+        std::nth_element(sound.begin(), sound.begin() + sound.size() / 2, sound.end());
+        const double amplitude = sound[sound.size() / 2] / std::sqrt(0.5);
+        return energy / (amplitude * amplitude / 2) / kRate;
     }
     ~SinkListener()
     {
@@ -71,6 +127,8 @@ public:
 
 private:
     QProcess parec_;
+    std::vector<std::int16_t> heard_;
+    QElapsedTimer sinceForget_;
 };
 
 struct RealWave : ::testing::Test {
@@ -100,15 +158,28 @@ struct RealWave : ::testing::Test {
         ASSERT_EQ(wave->mode(), WaveDevice::Stopped);
     }
 
-    // Milliseconds from now until done() has come once more, or -1.
-    qint64 msUntilDone(int limitMs = 4000)
+    // The opened file's output running, so that "play" is heard at once and a
+    // word given a moment later finds the sound under way.
+    void openToneHeardAtOnce(double seconds)
+    {
+        openTone(seconds);
+        ASSERT_TRUE(eventually([&] { return wave->outputRunning(); }, 10000)) << "the output never ran";
+    }
+
+    // Gives `word`, which sets a playback going, and returns the milliseconds
+    // from just before it until done() has come once more, or -1. The clock
+    // starts before the word, so a late wake of this thread anywhere only makes
+    // the time longer, never shorter than the sound.
+    qint64 msFromUntilDone(const char* word, int limitMs = 10000)
     {
         const qsizetype before = done->count();
         QElapsedTimer t;
         t.start();
+        run(word);
+        EXPECT_EQ(wave->mode(), WaveDevice::Playing) << word;
         if (!eventually([&] { return done->count() > before; }, limitMs))
             return -1;
-        std::printf("done after %lld ms\n", static_cast<long long>(t.elapsed()));
+        std::printf("done %lld ms after \"%s\"\n", static_cast<long long>(t.elapsed()), word);
         return t.elapsed();
     }
 
@@ -125,10 +196,19 @@ TEST_F(RealWave, RecordsAboutASecondAndSavesItAsSixteenBitMono)
     const QString target = file(QStringLiteral("200211141530 14074.5.wav"));
     wave->setFileName(target);
     run("open");
+    // The take can last no longer than from before "record" to after "stop",
+    // and no shorter than from after "record" to before "stop": however late
+    // this thread wakes, the sound it holds lies between the two.
+    QElapsedTimer outer;
+    outer.start();
     run("record");
+    QElapsedTimer inner;
+    inner.start();
     EXPECT_EQ(wave->mode(), WaveDevice::Recording);
     QTest::qWait(1000);
+    const double atLeast = inner.elapsed() / 1000.0;
     run("stop");
+    const double atMost = outer.elapsed() / 1000.0;
     EXPECT_EQ(wave->mode(), WaveDevice::Stopped);
     // The take is held until "save".
     EXPECT_FALSE(QFile::exists(target));
@@ -142,8 +222,9 @@ TEST_F(RealWave, RecordsAboutASecondAndSavesItAsSixteenBitMono)
     EXPECT_EQ(info.channels, 1);
     EXPECT_GT(info.rate, 0);
     const double seconds = double(info.frames) / info.rate;
-    EXPECT_GT(seconds, 0.6);
-    EXPECT_LT(seconds, 1.6);
+    // The slack covers the input's start and what was still on its way at "stop".
+    EXPECT_GT(seconds, atLeast - 0.4);
+    EXPECT_LT(seconds, atMost + 0.6);
     // Nothing is left behind beside it.
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
@@ -184,69 +265,88 @@ TEST_F(RealWave, SaveNeverOverwritesAFileAndKeepsTheTake)
 
 TEST_F(RealWave, PlaysAToneAndReportsDoneWhenItHasBeenHeard)
 {
+    // Played at once, while the sound server may still be starting the output.
     openTone(0.5);
-    run("play");
-    EXPECT_EQ(wave->mode(), WaveDevice::Playing);
-    const qint64 ms = msUntilDone();
-    ASSERT_GE(ms, 0) << "no done() within 4 s";
-    // Not before the sound has been played; the slack covers the server's start.
+    const qint64 ms = msFromUntilDone("play");
+    ASSERT_GE(ms, 0) << "no done() within 10 s";
+    // Not before the sound has been played.
     EXPECT_GE(ms, 480);
-    EXPECT_LT(ms, 2500);
     EXPECT_EQ(wave->mode(), WaveDevice::Stopped);
     EXPECT_EQ(done->count(), 1);
     EXPECT_EQ(failed->count(), 0);
 
-    // Played again from its end, it starts over.
-    run("play");
-    EXPECT_GE(msUntilDone(), 480);
+    // Played again from its end, it starts over; the output runs by now, so
+    // done() comes soon after the sound, not only after a long while.
+    const qint64 again = msFromUntilDone("play");
+    EXPECT_GE(again, 480);
+    EXPECT_LT(again, 2500);
 }
 
 TEST_F(RealWave, PauseHoldsThePlaybackAndPauseAgainResumesIt)
 {
-    openTone(0.6);
+    // Long enough that the pause comes while it plays, however late this thread wakes.
+    constexpr int kToneMs = 1500;
+    openToneHeardAtOnce(kToneMs / 1000.0);
+    SinkListener sink;
+    ASSERT_TRUE(sink.start()) << "the null sink's monitor cannot be heard";
+    sink.forget();
+    QElapsedTimer sincePlay;
+    sincePlay.start();
     run("play");
-    QTest::qWait(150);
+    QTest::qWait(400);
     run("pause");
     EXPECT_EQ(wave->mode(), WaveDevice::Paused);
-    QTest::qWait(800);
+    QElapsedTimer paused;
+    paused.start();
+    QTest::qWait(600);
     EXPECT_EQ(done->count(), 0);
     EXPECT_EQ(wave->mode(), WaveDevice::Paused);
 
-    run("pause");
-    EXPECT_EQ(wave->mode(), WaveDevice::Playing);
-    const qint64 ms = msUntilDone();
-    ASSERT_GE(ms, 0);
-    // What remained after the pause, not the whole tone again.
-    EXPECT_LT(ms, 0.6 * 1000 + 1500);
+    const qint64 heldMs = paused.elapsed();
+    ASSERT_GE(msFromUntilDone("pause"), 0);
+    // A device that held nothing would be done a whole pause sooner.
+    EXPECT_GE(sincePlay.elapsed(), kToneMs + heldMs - 20);
+    // What remained after the pause, not the whole tone again: the sink played
+    // the tone once in all.
+    sink.hearSoundToItsEnd(32767 / 4, 300);
+    EXPECT_NEAR(sink.toneSeconds(), kToneMs / 1000.0, 0.15);
     EXPECT_EQ(done->count(), 1);
 }
 
 TEST_F(RealWave, SeekToTheStartStopsThePlaybackAndPlayStartsItAfresh)
 {
-    openTone(0.6);
+    // Long enough that the seek comes while it plays, however late this thread wakes.
+    constexpr int kToneMs = 1000;
+    openToneHeardAtOnce(kToneMs / 1000.0);
+    QElapsedTimer sincePlay;
+    sincePlay.start();
     run("play");
     QTest::qWait(300);
     wave->setTo(0);
     run("seek");
     EXPECT_EQ(wave->mode(), WaveDevice::Stopped);
-    // The cut-short playback raises nothing.
-    QTest::qWait(800);
+    // The cut-short playback raises nothing, not even when it would have ended.
+    QTest::qWait(int(std::max<qint64>(0, kToneMs + 500 - sincePlay.elapsed())));
     EXPECT_EQ(done->count(), 0);
 
-    run("play");
-    const qint64 ms = msUntilDone();
-    EXPECT_GE(ms, 580) << "the whole tone again";
+    const qint64 ms = msFromUntilDone("play");
+    EXPECT_GE(ms, kToneMs - 20) << "the whole tone again";
     EXPECT_EQ(done->count(), 1);
 }
 
 TEST_F(RealWave, StopEndsAPlaybackWithoutDone)
 {
-    openTone(0.4);
+    // Long enough that the stop comes while it plays, however late this thread wakes.
+    constexpr int kToneMs = 800;
+    openToneHeardAtOnce(kToneMs / 1000.0);
+    QElapsedTimer sincePlay;
+    sincePlay.start();
     run("play");
     QTest::qWait(100);
     run("stop");
     EXPECT_EQ(wave->mode(), WaveDevice::Stopped);
-    QTest::qWait(700);
+    // Not even when the playback would have ended.
+    QTest::qWait(int(std::max<qint64>(0, kToneMs + 500 - sincePlay.elapsed())));
     EXPECT_EQ(done->count(), 0);
     run("close");
     EXPECT_EQ(wave->mode(), WaveDevice::NotOpen);
@@ -272,8 +372,7 @@ TEST_F(RealWave, ReadsTheCommonWaveVariants)
         ASSERT_TRUE(testsupport::writeTone(path, 0.2, c.rate, c.channels, c.format));
         wave->setFileName(path);
         run("open");
-        run("play");
-        EXPECT_GE(msUntilDone(), 180);
+        EXPECT_GE(msFromUntilDone("play"), 180);
         run("close");
     }
     EXPECT_EQ(failed->count(), 0);
@@ -329,11 +428,12 @@ TEST_F(RealWave, ASoundCardThatGoesAwayUnderAPlaybackIsReportedAsAFailure)
     QTest::qWait(200);
     ASSERT_TRUE(server.pactl({QStringLiteral("unload-module"), QStringLiteral("module-null-sink")}));
 
-    const bool reported = eventually([&] { return failed->count() > 0; }, 5000);
-    // Later tests in this process want their sink back.
-    server.pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink")});
+    const bool reported = eventually([&] { return failed->count() > 0; }, 10000);
+    // Later tests in this process want their sink back, and seen by Qt.
+    EXPECT_TRUE(server.reloadSink());
+    EXPECT_TRUE(eventually([] { return !QMediaDevices::audioOutputs().isEmpty(); }, 10000));
 
-    ASSERT_TRUE(reported) << "no failed() within 5 s";
+    ASSERT_TRUE(reported) << "no failed() within 10 s";
     EXPECT_FALSE(failed->at(0).at(0).toString().isEmpty());
     EXPECT_EQ(wave->mode(), WaveDevice::Stopped);
     EXPECT_EQ(done->count(), 0);
@@ -343,7 +443,7 @@ TEST_F(RealWave, ASoundCardThatGoesAwayUnderAPlaybackIsReportedAsAFailure)
 TEST_F(RealWave, AnOpenedFileSaysWhenItsOutputRunsAndClosingEndsThat)
 {
     openTone(0.3);
-    EXPECT_TRUE(eventually([&] { return wave->outputRunning(); }, 3000));
+    EXPECT_TRUE(eventually([&] { return wave->outputRunning(); }, 10000));
     run("close");
     EXPECT_FALSE(wave->outputRunning());
 }
@@ -381,24 +481,23 @@ TEST_F(RealWave, AFileChangedAfterItWasOpenedIsPlayedAsItWasOpened)
         ASSERT_TRUE(testsupport::writeTone(path, 0.5, 8000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kQuiet));
         wave->setFileName(path);
         run("open");
-        run("play");
-        ASSERT_GE(msUntilDone(), 0);
+        ASSERT_GE(msFromUntilDone("play"), 0);
 
         c.spoil(path);
         SinkListener sink;
         ASSERT_TRUE(sink.start()) << "the null sink's monitor cannot be heard";
-        sink.peak();
+        sink.forget();
         wave->setTo(0);
         run("seek");
-        run("play");
-        const qint64 ms = msUntilDone();
-        QTest::qWait(200); // the monitor's latency
+        const qint64 ms = msFromUntilDone("play");
+        // All that was played, up to the silence after it.
+        sink.hearSoundToItsEnd(int(kQuiet * 32767 * 0.5), 300);
         const int peak = sink.peak();
 
         EXPECT_GE(ms, 480) << "the whole message";
-        EXPECT_LT(ms, 2000);
         EXPECT_GT(peak, kQuiet * 32767 * 0.5) << "the message is heard";
         EXPECT_LT(peak, kQuiet * 32767 * 1.5) << "and nothing else";
+        EXPECT_NEAR(sink.toneSeconds(), 0.5, 0.1) << "as long as the message, no longer";
         EXPECT_EQ(failed->count(), 0);
         run("close");
     }
@@ -424,7 +523,15 @@ TEST_F(RealWave, ATakeThatCannotBeSavedIsKeptUnderANameThePlayListShows)
         };
         ASSERT_EQ(step("open"), QString());
         ASSERT_EQ(step("record"), QString());
-        QTest::qWait(300);
+        // Until the take beside the file holds sound: it grows past its header.
+        const auto take = [&] {
+            const QStringList takes = QDir(dir.path()).entryList({QStringLiteral(".recording-*")},
+                                                                  QDir::Files | QDir::Hidden);
+            return takes.size() == 1 ? QFileInfo(QDir(dir.path()).filePath(takes[0])).size() : qint64(-1);
+        };
+        const qint64 header = take();
+        ASSERT_GT(header, 0) << "no take beside the file";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return take() > header; }, 10000)) << "nothing was recorded";
         ASSERT_EQ(step("stop"), QString());
         if (c.finishingFails)
             engine.setFinishingFails(QStringLiteral("No space left on device"));

@@ -7,12 +7,14 @@
 // to the sound server is made once per process.
 //
 // A null sink left without a stream falls back to rendering two-second blocks,
-// and a new stream then waits up to two seconds before it is heard; a sound card
-// runs in real time. A quiet low-latency stream (pacat playing silence) keeps the
-// null sink running as a card does; a benchmark of the first sound of a session
-// asks for an idle server (Wake::Idle) and goes without it. The server ends on
-// its own twenty seconds after its last client has gone, so a test process that
-// dies leaves nothing.
+// and a new stream then waits up to two seconds before it is heard; a null
+// source left without a stream hands the next one all the silence it has owed
+// since, so a recording would begin with sound from before "record". A sound
+// card runs in real time. A quiet low-latency stream each way (pacat playing
+// silence, parec listening) keeps both running as a card does; a benchmark of
+// the first sound of a session asks for an idle server (Wake::Idle) and goes
+// without them. The server ends on its own twenty seconds after its last
+// client has gone, so a test process that dies leaves nothing.
 //
 //     if (!testsupport::SoundServer::instance().running())
 //         GTEST_SKIP() << testsupport::SoundServer::instance().whyNot();
@@ -56,6 +58,21 @@ public:
         return env;
     }
 
+    // Loads the null sink again after a test has unloaded it, and keeps it
+    // awake as before: the quiet stream went with the old sink.
+    bool reloadSink()
+    {
+        if (!pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink")}))
+            return false;
+        if (keepAwake_.state() != QProcess::NotRunning) {
+            keepAwake_.kill();
+            keepAwake_.waitForFinished(2000);
+        }
+        if (wake_ == Wake::KeptAwake)
+            startKeepAwake();
+        return true;
+    }
+
     // A pactl command against this server; true when it succeeded.
     bool pactl(const QStringList& args) const
     {
@@ -67,9 +84,11 @@ public:
 
     ~SoundServer()
     {
-        if (keepAwake_.state() != QProcess::NotRunning) {
-            keepAwake_.terminate();
-            keepAwake_.waitForFinished(2000);
+        for (QProcess* p : {&keepAwake_, &keepListening_}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->terminate();
+                p->waitForFinished(2000);
+            }
         }
         QFile pidFile(QDir(runtime_.path()).filePath(QStringLiteral("pulse/pid")));
         if (pidFile.open(QIODevice::ReadOnly)) {
@@ -83,7 +102,7 @@ public:
     }
 
 private:
-    explicit SoundServer(Wake wake)
+    explicit SoundServer(Wake wake) : wake_(wake)
     {
         if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty()) {
             why_ = QStringLiteral("the program pulseaudio is not installed (scripts/install-deps.sh installs it).");
@@ -119,20 +138,39 @@ private:
         qputenv("PULSE_SERVER", (QStringLiteral("unix:") + socket).toLocal8Bit());
         running_ = true;
 
-        if (wake == Wake::KeptAwake && !QStandardPaths::findExecutable(QStringLiteral("pacat")).isEmpty()) {
-            keepAwake_.setProcessEnvironment(environment());
-            keepAwake_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-            keepAwake_.setStandardOutputFile(QProcess::nullDevice());
-            keepAwake_.setStandardErrorFile(QProcess::nullDevice());
-            keepAwake_.start(QStringLiteral("pacat"), {QStringLiteral("--playback"), QStringLiteral("--raw"),
-                                                       QStringLiteral("--latency-msec=10"), QStringLiteral("/dev/zero")});
-            keepAwake_.waitForStarted(5000);
+        if (wake == Wake::KeptAwake)
+            startKeepAwake();
+    }
+
+    // The quiet streams that keep the sink and the source running; one that is
+    // not running (any more) is started.
+    void startKeepAwake()
+    {
+        bool started = false;
+        const auto keep = [&](QProcess& p, const QString& program, const QStringList& args) {
+            if (p.state() != QProcess::NotRunning || QStandardPaths::findExecutable(program).isEmpty())
+                return;
+            p.setProcessEnvironment(environment());
+            p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+            p.setStandardInputFile(QProcess::nullDevice());
+            p.setStandardOutputFile(QProcess::nullDevice());
+            p.setStandardErrorFile(QProcess::nullDevice());
+            p.start(program, args);
+            started = p.waitForStarted(5000) || started;
+        };
+        keep(keepAwake_, QStringLiteral("pacat"),
+             {QStringLiteral("--playback"), QStringLiteral("--raw"), QStringLiteral("--latency-msec=10"),
+              QStringLiteral("/dev/zero")});
+        keep(keepListening_, QStringLiteral("parec"),
+             {QStringLiteral("--raw"), QStringLiteral("--latency-msec=10"), QStringLiteral("/dev/null")});
+        if (started)
             QThread::msleep(300);
-        }
     }
 
     QTemporaryDir runtime_{QDir::tempPath() + QStringLiteral("/quelm-sound-XXXXXX")};
     QProcess keepAwake_;
+    QProcess keepListening_;
+    Wake wake_;
     bool running_ = false;
     QString why_;
 };
