@@ -134,6 +134,7 @@ QString Engine::openForPlayback(const QString& fileName)
     }
     outFormat_ = format;
     sink_ = std::make_unique<QAudioSink>(device, format);
+    held_ = false;
     sink_->setBufferSize(format.bytesForDuration(qint64(kOutputBufferMs) * 1000));
     connect(sink_.get(), &QAudioSink::stateChanged, this, [this](QAudio::State s) {
         if (s == QAudio::StoppedState && sink_ && sink_->error() != QAudio::NoError)
@@ -240,8 +241,7 @@ QString Engine::play()
         return QStringLiteral("The file holds no sound.");
     if (reader_.position() >= reader_.frames())
         reader_.seek(0);
-    if (sink_->state() == QAudio::SuspendedState)
-        sink_->resume();
+    releaseSink();
     fileEnded_ = false;
     fileEndByte_ = -1;
     lastHeard_ = -1;
@@ -258,9 +258,10 @@ QString Engine::pause()
         return {};
     if (mode_ == WaveDevice::Playing) {
         sink_->suspend();
+        held_ = true;
         mode_ = WaveDevice::Paused;
     } else if (mode_ == WaveDevice::Paused) {
-        sink_->resume();
+        releaseSink();
         sinceHeardMoved_.start();
         mode_ = WaveDevice::Playing;
     }
@@ -268,12 +269,26 @@ QString Engine::pause()
     return {};
 }
 
+void Engine::releaseSink()
+{
+    if (!sink_ || (!held_ && sink_->state() != QAudio::SuspendedState))
+        return;
+    held_ = false;
+    // The sound library tells of an underrun on a thread of its own. When the
+    // output ran dry just before the pause (the machine held this thread up
+    // longer than the buffer), the news may come after the pause and turn the
+    // suspended sink idle while its stream stays held; resume() wakes only a
+    // suspended sink, so such a sink is suspended once more first.
+    if (sink_->state() != QAudio::SuspendedState)
+        sink_->suspend();
+    sink_->resume();
+}
+
 void Engine::endPlayback()
 {
     fileEnded_ = false;
     fileEndByte_ = -1;
-    if (sink_ && sink_->state() == QAudio::SuspendedState)
-        sink_->resume();
+    releaseSink();
 }
 
 QString Engine::stop()

@@ -109,6 +109,8 @@ private:
     QString keepTake();
     void close();
     void endPlayback();
+    // Lets a sink held by a pause run again.
+    void releaseSink();
     void watchPlayback();
     // The watch runs while a file plays and until its output has started.
     void keepWatching();
@@ -127,6 +129,7 @@ private:
     sound::Reader reader_;
     QAudioFormat outFormat_;
     std::unique_ptr<QAudioSink> sink_;
+    bool held_ = false;        // suspended by a pause and not yet let go
     Feeder feeder_{*this};
     qint64 delivered_ = 0;     // bytes handed to the output stream since "open"
     qint64 fileEndByte_ = -1;  // where the file's last frame sits in that stream
