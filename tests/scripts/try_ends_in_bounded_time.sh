@@ -4,12 +4,9 @@
 # and fails, instead of waiting for ever.
 #   try_ends_in_bounded_time.sh <source folder> <folder of quelm and quelm-sim> <work folder>
 set -euo pipefail
-src="$1"
-bin="$2"
-work="$3"
-
 source "$(dirname "$0")/try_rig.sh"
-make_try_rig "$src" "$bin" "$work"
+make_try_rig "$@"
+work="$TRY_WORK"
 
 # A program that shrugs off SIGTERM.
 rm "$work/repo/build/bin/quelm"

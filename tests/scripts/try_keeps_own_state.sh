@@ -5,12 +5,9 @@
 # try.sh runs from a copy of the repository's script (try_rig.sh).
 #   try_keeps_own_state.sh <source folder> <folder of quelm and quelm-sim> <work folder>
 set -euo pipefail
-src="$1"
-bin="$2"
-work="$3"
-
 source "$(dirname "$0")/try_rig.sh"
-make_try_rig "$src" "$bin" "$work"
+make_try_rig "$@"
+work="$TRY_WORK"
 
 own="$work/home/.config/Quelm/Quelm.ini"
 printf '[LAST]\nVFOA=7050\nVFOModoA=LSB\n' > "$own"

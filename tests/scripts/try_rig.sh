@@ -5,6 +5,10 @@
 #   run_try <seconds> <log file>   runs it as a smoke check, offscreen, with a
 #                                  home of its own and no sound server
 make_try_rig() {
+  if [ $# -ne 3 ]; then
+    echo "usage: $(basename "$0") <source folder> <folder of quelm and quelm-sim> <work folder>" >&2
+    exit 2
+  fi
   local src="$1" bin="$2" work="$3"
   rm -rf "$work"
   mkdir -p "$work/repo/scripts" "$work/repo/build/bin" "$work/stubs" "$work/home/.config/Quelm"
