@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include <QByteArray>
 
@@ -40,6 +41,15 @@ inline QByteArray hex(const char* text)
 inline std::string shown(const QByteArray& bytes)
 {
     return bytes.toHex(' ').toUpper().toStdString();
+}
+
+// The frames less the S-meter reads. While the link is open the meter is read
+// on a real timer of its own, so a test that serves window events may find a
+// read among its frames whenever the machine held it up for long.
+inline std::vector<std::string> withoutMeterReads(std::vector<std::string> frames)
+{
+    std::erase(frames, shown(sent({0x15, 0x02})));
+    return frames;
 }
 
 } // namespace testframes

@@ -142,9 +142,7 @@ TEST_F(KeyerFixture, TheBoxTakesTheKeyboardWhenItOpens)
     }
     // Window events were served with the link open: on a machine that held the
     // test up, the S-meter's own timer may have asked for a reading meanwhile.
-    const std::string meterRead = shown(sent({0x15, 0x02}));
-    for (const std::string& frame : frames())
-        EXPECT_EQ(frame, meterRead);
+    EXPECT_EQ(withoutMeterReads(frames()), std::vector<std::string>{});
 }
 
 TEST_F(KeyerFixture, EscClosesTheBoxAndSendsNothing)

@@ -18,17 +18,14 @@ using namespace testframes;
 
 namespace {
 
-// The frames the keys sent. The S-meter is read on a real timer of its own
-// while the link is open, and a double click on the window serves window
-// events: a machine that held the test up long enough puts a read among them.
+// The frames the keys sent. A double click on the window serves window events
+// with the link open, so the S-meter's own timer may slip a read in.
 std::vector<std::string> frames(const FakeSerialPort& port)
 {
-    const std::string meterRead = shown(sent({0x15, 0x02}));
     std::vector<std::string> out;
     for (const auto& w : port.writes())
-        if (shown(w.bytes) != meterRead)
-            out.push_back(shown(w.bytes));
-    return out;
+        out.push_back(shown(w.bytes));
+    return withoutMeterReads(out);
 }
 
 std::vector<std::string> shownAll(std::initializer_list<QByteArray> expected)

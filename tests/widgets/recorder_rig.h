@@ -5,7 +5,6 @@
 // had taken by then ("close@3"), so a test reads the order of device steps and
 // radio commands from one list.
 
-#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -135,16 +134,8 @@ struct RecorderRig {
         return out;
     }
 
-    // The frames less the S-meter reads. The meter is read on a real timer of
-    // its own while the link is open, so a test that serves window events may
-    // find a read among its frames whenever the machine held it up for long.
-    std::vector<std::string> framesButMeterReads() const
-    {
-        static const std::string meterRead = testframes::shown(testframes::sent({0x15, 0x02}));
-        std::vector<std::string> out = frames();
-        out.erase(std::remove(out.begin(), out.end(), meterRead), out.end());
-        return out;
-    }
+    // The frames less the S-meter reads its real timer may slip in.
+    std::vector<std::string> framesButMeterReads() const { return testframes::withoutMeterReads(frames()); }
 
     void choose(int row)
     {

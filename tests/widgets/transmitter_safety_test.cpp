@@ -172,9 +172,7 @@ TEST_F(TransmitterSafety, ASigtermWithTheTransmitKeyOnClosesTheWindowInReceive)
     // Receive went out while the port could still take it, and nothing after.
     // The wait served window events with the link open, so the S-meter's own
     // timer may have read it before the signal came through.
-    std::vector<std::string> sentFrames = frames();
-    std::erase(sentFrames, shown(sent({0x15, 0x02})));
-    EXPECT_EQ(sentFrames, (std::vector<std::string>{shown(kTransmit), shown(kReceive)}));
+    EXPECT_EQ(withoutMeterReads(frames()), (std::vector<std::string>{shown(kTransmit), shown(kReceive)}));
     EXPECT_FALSE(f.fake.serial.portOpen());
     EXPECT_FALSE(q->link.mayBeKeyed());
     EXPECT_EQ(q->st.TXOn, kFalse);
