@@ -82,21 +82,16 @@ public:
         return p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
 
+    // The quiet streams end with the process; the server ends on its own once
+    // its last client has gone. It is not killed here: the sound library of
+    // Qt may still be connected while the process ends, and a server that
+    // dies under it then can make the library abort the process.
     ~SoundServer()
     {
         for (QProcess* p : {&keepAwake_, &keepListening_}) {
             if (p->state() != QProcess::NotRunning) {
                 p->terminate();
                 p->waitForFinished(2000);
-            }
-        }
-        QFile pidFile(QDir(runtime_.path()).filePath(QStringLiteral("pulse/pid")));
-        if (pidFile.open(QIODevice::ReadOnly)) {
-            const int pid = QString::fromLatin1(pidFile.readAll()).trimmed().toInt();
-            // The server's files go with the runtime folder once it has ended.
-            if (pid > 0 && ::kill(pid, SIGTERM) == 0) {
-                for (int i = 0; i < 100 && ::kill(pid, 0) == 0; ++i)
-                    QThread::msleep(20);
             }
         }
     }
