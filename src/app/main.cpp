@@ -16,7 +16,9 @@
 #include "platform/wave_device_qt.h"
 #include "radio_link/civ_codec.h"
 
-int main(int argc, char* argv[])
+namespace {
+
+int run(int argc, char* argv[])
 {
     quelm::QuelmApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quelm"));
@@ -57,4 +59,13 @@ int main(int argc, char* argv[])
         app.fail(std::current_exception());
         return quelm::QuelmApplication::kFailureExitCode;
     }
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // Everything of the program's own is closed and saved by the time run()
+    // returns.
+    quelm::endWithoutLibraryTeardown(run(argc, argv));
 }

@@ -5,6 +5,18 @@
 
 #include <QDebug>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUELM_LEAK_CHECKER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QUELM_LEAK_CHECKER 1
+#endif
+#ifdef QUELM_LEAK_CHECKER
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "front_panel/quelm.h"
 #include "platform/errors.h"
 
@@ -19,6 +31,14 @@ void endProcessNow(int code)
 }
 
 } // namespace
+
+void endWithoutLibraryTeardown(int code)
+{
+#ifdef QUELM_LEAK_CHECKER
+    __lsan_do_leak_check();
+#endif
+    endProcessNow(code);
+}
 
 QuelmApplication::QuelmApplication(int& argc, char** argv) : QApplication(argc, argv), end_(endProcessNow) {}
 

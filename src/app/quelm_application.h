@@ -12,6 +12,14 @@ namespace quelm {
 
 class Quelm;
 
+// Ends the process with the code once everything of its own has been torn
+// down, without the exit-time teardown of the libraries' global objects. Qt
+// 6.4's sound engine, torn down then, leaves the sound server while the thread
+// of its connection still runs, and now and then that crashes or aborts a
+// process that has used the sound card, after all its work was done. In a
+// build with the leak checker the check runs here, as it would have at exit.
+[[noreturn]] void endWithoutLibraryTeardown(int code);
+
 // The program's application object and its top-level failure handler: a failure
 // (an exception) that escapes any event handler is shown to the operator, the
 // last radio state is written as closing the window would write it, and the
