@@ -29,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "support/process_end.h"
+
 namespace testsupport {
 
 class SoundServer {
@@ -82,11 +84,13 @@ public:
         return p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
 
-    // The quiet streams end with the process; the server ends on its own once
-    // its last client has gone. It is not killed here: the sound library of
-    // Qt may still be connected while the process ends, and a server that
-    // dies under it then can make the library abort the process.
-    ~SoundServer()
+    ~SoundServer() { end(); }
+
+private:
+    // The quiet streams end and the private folder goes. The server is left to
+    // end on its own once its last client has gone: the process's own
+    // connection to it may still be open.
+    void end()
     {
         for (QProcess* p : {&keepAwake_, &keepListening_}) {
             if (p->state() != QProcess::NotRunning) {
@@ -94,11 +98,12 @@ public:
                 p->waitForFinished(2000);
             }
         }
+        runtime_.remove();
     }
 
-private:
     explicit SoundServer(Wake wake) : wake_(wake)
     {
+        atProcessEnd([this] { end(); });
         if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty()) {
             why_ = QStringLiteral("the program pulseaudio is not installed (scripts/install-deps.sh installs it).");
             return;

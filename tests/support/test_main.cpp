@@ -2,12 +2,17 @@
 // number formats are the same on every machine. It is the program's own
 // application class, which acts as a plain QApplication until a test switches
 // its failure handler on.
+//
+// The binary ends as the program does, without the libraries' exit-time
+// teardown: Qt's sound engine can crash a process that used the sound card
+// then, after every test has passed.
 
 #include <QLocale>
 
 #include <gtest/gtest.h>
 
 #include "app/quelm_application.h"
+#include "support/process_end.h"
 
 int main(int argc, char** argv)
 {
@@ -15,7 +20,12 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    quelm::QuelmApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quelm"));
-    return RUN_ALL_TESTS();
+    int result = 0;
+    {
+        quelm::QuelmApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("Quelm"));
+        result = RUN_ALL_TESTS();
+    }
+    testsupport::doProcessEndWork();
+    quelm::endWithoutLibraryTeardown(result);
 }
