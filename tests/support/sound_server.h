@@ -13,8 +13,8 @@
 // card runs in real time. A quiet low-latency stream each way (pacat playing
 // silence, parec listening) keeps both running as a card does; a benchmark of
 // the first sound of a session asks for an idle server (Wake::Idle) and goes
-// without them. The server ends on its own twenty seconds after its last
-// client has gone, so a test process that dies leaves nothing.
+// without them. The server ends with the process, or on its own twenty
+// seconds after its last client has gone when the process dies.
 //
 //     if (!testsupport::SoundServer::instance().running())
 //         GTEST_SKIP() << testsupport::SoundServer::instance().whyNot();
@@ -87,15 +87,22 @@ public:
     ~SoundServer() { end(); }
 
 private:
-    // The quiet streams end and the private folder goes. The server is left to
-    // end on its own once its last client has gone: the process's own
-    // connection to it may still be open.
+    // The quiet streams and the server end, then the private folder goes: a
+    // server left to end on its own would make its folders again as it ends.
     void end()
     {
         for (QProcess* p : {&keepAwake_, &keepListening_}) {
             if (p->state() != QProcess::NotRunning) {
                 p->terminate();
                 p->waitForFinished(2000);
+            }
+        }
+        QFile pidFile(QDir(runtime_.path()).filePath(QStringLiteral("pulse/pid")));
+        if (pidFile.open(QIODevice::ReadOnly)) {
+            const int pid = QString::fromLatin1(pidFile.readAll()).trimmed().toInt();
+            if (pid > 0 && ::kill(pid, SIGTERM) == 0) {
+                for (int i = 0; i < 100 && ::kill(pid, 0) == 0; ++i)
+                    QThread::msleep(20);
             }
         }
         runtime_.remove();
