@@ -5,9 +5,11 @@
 // press tunes one step; a key held down, or a scan, tunes one step per send;
 // nothing goes out after the release or the click that stops a scan.
 //
-// Every time judged is a frame's own, as the simulator logged it; the margins
-// come from the program's own figures (the 0.3 s repeat delay, one send) and
-// leave room for a machine that holds any thread up for 100 ms or more.
+// Every time judged is a frame's own: the moment the program wrote it to the
+// port, stamped inside the program, so no thread of this test that wakes late
+// moves it. The margins come from the program's own figures (the 0.3 s repeat
+// delay, one send) and leave room for a machine that holds the program up for
+// 100 ms or more.
 
 #include <algorithm>
 #include <chrono>
@@ -55,10 +57,13 @@ protected:
             GTEST_SKIP() << p.display.whyNot();
         // The first start tunes VFO A to 50,110.00 kHz at a 10 Hz step.
         ASSERT_TRUE(p.setUp(QStringLiteral("[BAND LIMIT]\r\n6m 50110 50000 52000\r\n")));
+        p.stampWrites();
         window = p.startAndPowerOn(quelm);
         ASSERT_FALSE(window.isEmpty()) << quelm.readAllStandardError().toStdString();
         ASSERT_EQ(p.radio.frequencyHz(), 50110000u);
         p.radio.clearLog();
+        pushFrames = p.programFrames().size();
+        ASSERT_GT(pushFrames, 0u) << "the program's writes were not stamped";
     }
 
     void TearDown() override
@@ -83,12 +88,14 @@ protected:
         return std::chrono::steady_clock::now();
     }
 
+    // When the program wrote each step's frame, since the push.
     std::vector<Moment> frequencyFrameTimes() const
     {
         std::vector<Moment> times;
-        for (const auto& frame : p.radio.log())
-            if (isFrequencyFrame(frame.bytes))
-                times.push_back(frame.when);
+        const auto frames = p.programFrames();
+        for (std::size_t i = pushFrames; i < frames.size(); ++i)
+            if (isFrequencyFrame(frames[i].bytes))
+                times.push_back(frames[i].when);
         return times;
     }
 
@@ -131,12 +138,21 @@ protected:
 
     void expectEveryFrameOneStep(std::size_t frames) const
     {
+        // The radio reads the line on a thread of its own.
+        const auto radioSteps = [&] {
+            std::size_t n = 0;
+            for (const auto& frame : p.radio.log())
+                n += isFrequencyFrame(frame.bytes);
+            return n;
+        };
+        EXPECT_TRUE(testsupport::within([&] { return radioSteps() >= frames; }, 10000));
         EXPECT_EQ(p.radio.frequencyHz(), 50110000u + 10u * static_cast<std::uint32_t>(frames));
     }
 
     testsupport::DisplayedProgram p;
     QProcess quelm;
     QString window;
+    std::size_t pushFrames = 0; // the frames the program wrote up to the end of the push
 };
 
 // The median time between frames `from` and on.

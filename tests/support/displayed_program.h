@@ -11,10 +11,12 @@
 // With p.display.frameWindows() first, a window manager frames the windows.
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -251,6 +253,53 @@ struct DisplayedProgram {
     }
 
     QString programFile(const QString& name) const { return root.filePath(QStringLiteral("program/") + name); }
+
+    // From the next start on, the program's writes to the serial port are
+    // stamped as it makes them (programFrames()).
+    void stampWrites()
+    {
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(QUELM_WRITE_STAMPS_LIBRARY));
+        env.insert(QStringLiteral("QUELM_WRITE_STAMPS"), root.filePath(QStringLiteral("writes.log")));
+        // The sanitizer's runtime then comes after the preloaded library.
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("verify_asan_link_order=0"));
+    }
+
+    // A frame the program wrote, with the moment it handed it to the port.
+    struct ProgramFrame {
+        std::chrono::steady_clock::time_point when;
+        quelm::sim::Bytes bytes;
+    };
+    // Every frame the program has written since stampWrites(), oldest first;
+    // the frames of one write share its moment.
+    std::vector<ProgramFrame> programFrames() const
+    {
+        std::vector<ProgramFrame> frames;
+        QFile log(root.filePath(QStringLiteral("writes.log")));
+        if (!log.open(QIODevice::ReadOnly))
+            return frames;
+        QList<QByteArray> lines = log.readAll().split('\n');
+        lines.removeLast(); // empty, or a line still being written
+        for (const QByteArray& line : lines) {
+            const QList<QByteArray> fields = line.split(' ');
+            bool ok = false;
+            const qint64 ns = fields.value(0).toLongLong(&ok);
+            if (!ok)
+                continue;
+            // The stamps are read off the monotonic clock, which is the steady clock's.
+            const std::chrono::steady_clock::time_point when{std::chrono::nanoseconds(ns)};
+            quelm::sim::Bytes bytes;
+            for (qsizetype i = 1; i < fields.size(); ++i) {
+                bytes.push_back(static_cast<std::uint8_t>(fields[i].toUInt(nullptr, 16)));
+                if (bytes.back() == 0xFD || i + 1 == fields.size()) {
+                    frames.push_back({when, bytes});
+                    bytes.clear();
+                }
+            }
+        }
+        return frames;
+    }
 
     // Starts the program and opens the link with its power key; the window's id.
     // Empty on failure, with what did not happen written to standard error.
