@@ -361,6 +361,20 @@ private:
         std::fprintf(stderr, "startAndPowerOn: %s after %lld ms; the program %s; its windows: [%s]; frames: %zu\n",
                      what, static_cast<long long>(since.elapsed()), qPrintable(state),
                      qPrintable(windows.simplified()), radio.logSize());
+        if (running) {
+            // Where a program that runs without doing its part stands.
+            std::fprintf(stderr, "the display's windows:\n%s\n",
+                         qPrintable(display.run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")})));
+            if (!QStandardPaths::findExecutable(QStringLiteral("gdb")).isEmpty()) {
+                QProcess gdb;
+                gdb.setProcessChannelMode(QProcess::MergedChannels);
+                gdb.start(QStringLiteral("gdb"), {QStringLiteral("-p"), QString::number(quelm.processId()),
+                                                  QStringLiteral("-batch"), QStringLiteral("-ex"),
+                                                  QStringLiteral("thread apply all bt 30")});
+                gdb.waitForFinished(60000);
+                std::fprintf(stderr, "the program's threads:\n%s\n", gdb.readAll().constData());
+            }
+        }
         return {};
     }
 };
