@@ -14,10 +14,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QStringList>
 #include <QThread>
@@ -29,7 +31,6 @@
 namespace {
 
 using Moment = std::chrono::steady_clock::time_point;
-using std::chrono::milliseconds;
 
 // The middles of the hold key VFOUp and the click key VFOUpClick on the panel.
 constexpr QPoint kVfoUp{552, 189};
@@ -99,21 +100,23 @@ protected:
         return times;
     }
 
-    // Until a step's frame comes after the frames logged now; then at once.
-    bool nextFrequencyFrame() const
+    // Until the program has written `n` steps' frames; then at once. Read off
+    // the program's own stamps, as the times are: a frame the radio has
+    // already read may still wait for its stamp while the program's thread is
+    // held up between its write and the log.
+    bool stepsAtLeast(std::size_t n) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + milliseconds(5000);
-        for (std::size_t seen = p.radio.logSize();;) {
-            const auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0 || !p.radio.waitForFrames(seen + 1, left))
+        QDeadlineTimer deadline(10000);
+        while (frequencyFrameTimes().size() < n) {
+            if (deadline.hasExpired())
                 return false;
-            const auto frames = p.radio.log();
-            for (std::size_t i = seen; i < frames.size(); ++i)
-                if (isFrequencyFrame(frames[i].bytes))
-                    return true;
-            seen = frames.size();
+            QThread::msleep(2);
         }
+        return true;
     }
+
+    // Until the program has written a step's frame after those written so far.
+    bool nextFrequencyFrame() const { return stepsAtLeast(frequencyFrameTimes().size() + 1); }
 
     // Waits `wait` seconds, then until the next step's frame has just come,
     // so that the release or stop that follows meets a send only begun: a step
@@ -129,9 +132,7 @@ protected:
     // or a step that should not come begins at the last step.
     std::vector<Moment> framesWhenStill() const
     {
-        if (frequencyFrameTimes().empty()) {
-            EXPECT_TRUE(nextFrequencyFrame()) << "no step at all";
-        }
+        EXPECT_TRUE(stepsAtLeast(1)) << "no step at all";
         QThread::msleep(800);
         return frequencyFrameTimes();
     }
@@ -199,6 +200,10 @@ void PrintTo(const PressCase& c, std::ostream* os) { *os << c.name; }
 
 class PressingVfoUp : public TuningKeysLive, public ::testing::WithParamInterface<PressCase> {
 protected:
+    // The longest the X server can have had the key down in a press: from
+    // before xdotool started to after it returned.
+    mutable double pressAtMost = 0;
+
     // Works the key as the row says; the moment of the release, or of the
     // click that stops the scan.
     Moment work(const PressCase& c) const
@@ -209,7 +214,10 @@ protected:
             if (c.seconds > 0)
                 args << QStringLiteral("sleep") << QString::number(c.seconds);
             args << QStringLiteral("mouseup") << QStringLiteral("1");
-            return button(args);
+            const Moment before = std::chrono::steady_clock::now();
+            const Moment released = button(args);
+            pressAtMost = seconds(before, released);
+            return released;
         }
         if (c.way == Way::Hold) {
             pointAt(kVfoUp);
@@ -241,7 +249,18 @@ TEST_P(PressingVfoUp, TunesOneStepAtThePressThenOnePerSendAndNothingAfter)
 
     if (c.way == Way::Press) {
         // The press's step is the only one; it may come after xdotool returned.
-        EXPECT_EQ(times.size(), 1u);
+        if (pressAtMost < kRepeatDelay) {
+            EXPECT_EQ(times.size(), 1u);
+        } else {
+            // The machine held xdotool up so long that the key may have been
+            // down for the repeat delay: what such a press allows, no more.
+            std::printf("the press may have lasted %.3f s\n", pressAtMost);
+            const auto repeats = static_cast<std::size_t>((pressAtMost - kRepeatDelay) / kOneSend) + 1;
+            EXPECT_LE(times.size(), 1 + repeats);
+            if (times.size() > 1) {
+                EXPECT_GE(seconds(times[0], times[1]), kRepeatDelay - 0.07) << "the first repeat came too soon";
+            }
+        }
     } else {
         if (c.way == Way::Hold) {
             ASSERT_GE(times.size(), 2u);
