@@ -4,30 +4,35 @@
 // than when the simulated radio's thread, in the test's process, woke up to
 // read them. QUELM_WRITE_STAMPS names the log; each line is the moment on the
 // monotonic clock in nanoseconds, a space and the bytes in hex.
+//
+// The bytes go to the kernel by the system call itself and the log is opened
+// before main: nothing here looks a symbol up (under the dynamic loader's
+// lock, which a thread loading a plug-in may hold) or waits on another thread.
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
-#include <dlfcn.h>
 #include <fcntl.h>
-#include <pthread.h>
-#include <stdlib.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
 
-using WriteFunction = ssize_t (*)(int, const void*, size_t);
-WriteFunction realWrite = nullptr;
 int logFd = -1;
-pthread_once_t once = PTHREAD_ONCE_INIT;
 
-void setUp()
+ssize_t kernelWrite(int fd, const void* bytes, size_t count)
 {
-    realWrite = reinterpret_cast<WriteFunction>(dlsym(RTLD_NEXT, "write"));
-    const char* path = getenv("QUELM_WRITE_STAMPS");
+    return static_cast<ssize_t>(::syscall(SYS_write, fd, bytes, count));
+}
+
+// Before main, while the program has a single thread.
+__attribute__((constructor)) void openLog()
+{
+    const char* path = std::getenv("QUELM_WRITE_STAMPS");
     if (path && *path)
-        logFd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        logFd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
 }
 
 void logWrite(const timespec& at, const void* bytes, size_t count)
@@ -40,22 +45,21 @@ void logWrite(const timespec& at, const void* bytes, size_t count)
         n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n), " %02X", b[i]);
     line[n++] = '\n';
     // One write with O_APPEND: lines of two threads never mix.
-    realWrite(logFd, line, static_cast<size_t>(n));
+    kernelWrite(logFd, line, static_cast<size_t>(n));
 }
 
 } // namespace
 
 extern "C" ssize_t write(int fd, const void* bytes, size_t count)
 {
-    pthread_once(&once, setUp);
     if (logFd < 0 || fd == logFd || count == 0)
-        return realWrite(fd, bytes, count);
+        return kernelWrite(fd, bytes, count);
     const int callersErrno = errno;
-    const bool terminal = isatty(fd) == 1;
+    const bool terminal = ::isatty(fd) == 1;
     timespec at{};
     clock_gettime(CLOCK_MONOTONIC, &at);
     errno = callersErrno;
-    const ssize_t written = realWrite(fd, bytes, count);
+    const ssize_t written = kernelWrite(fd, bytes, count);
     if (terminal && written > 0) {
         const int writesErrno = errno;
         logWrite(at, bytes, static_cast<size_t>(written));
