@@ -63,7 +63,7 @@ sim_pid=$!
 for _ in $(seq 100); do [[ -e "$link" ]] && break; sleep 0.05; done
 
 XDG_CONFIG_HOME="$work/config" HOME="$work" QT_QPA_PLATFORM=xcb \
-xvfb-run --auto-servernum --server-args="-screen 0 820x750x24" \
+xvfb-run --auto-servernum --server-args="-screen 0 820x750x24 -noreset" \
     bash -c '
         cd "$1"
         ./quelm &

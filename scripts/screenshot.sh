@@ -22,7 +22,7 @@ source "$here/scripts/picture_folder.sh"
 
 shoot() { # program-folder picture [click]
     XDG_CONFIG_HOME="$work/config" HOME="$work" QT_QPA_PLATFORM=xcb \
-    xvfb-run --auto-servernum --server-args="-screen 0 701x337x24" \
+    xvfb-run --auto-servernum --server-args="-screen 0 701x337x24 -noreset" \
         bash -c '
             "$1/quelm" &
             pid=$!

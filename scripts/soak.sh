@@ -25,5 +25,7 @@ for f in quelm quelm-sim; do
     exit 1
   fi
 done
-exec xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24" \
+# -noreset: by default Xvfb resets each time its last client leaves, and turns
+# away a client (the program, an xdotool) that connects during the reset.
+exec xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24 -noreset" \
   python3 scripts/soak.py "$build" "$seconds"
