@@ -34,6 +34,8 @@ if [ "$HOGS" -gt 0 ]; then
 fi
 
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
+# As in scripts/test.sh: a program the tests start that is missing fails the test.
+export QUELM_TOOLS_INSTALLED=1
 failed_runs=0
 for run in $(seq 1 "$RUNS"); do
   log="$logs/run-$run.log"

@@ -4,6 +4,12 @@
 #   scripts/install-deps.sh --check  only tell: exit 0 when everything is there
 set -euo pipefail
 
+# Every program the tests start is here too: scripts/test.sh runs the suite
+# with QUELM_TOOLS_INSTALLED=1, and a test then fails, not skips, when one is
+# missing. Xvfb (xvfb, with xauth for xvfb-run), xdotool, openbox, xwininfo and
+# xprop (x11-utils), pulseaudio with pactl, pacat and parec (pulseaudio-utils),
+# pgrep (procps) in the script tests, gdb for the stacks of a program that
+# hangs, and the soak's import (imagemagick) and python3.
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-multimedia-dev
@@ -11,9 +17,9 @@ PACKAGES=(
   qt6-qpa-plugins libqt6svg6
   libsndfile1-dev pulseaudio pulseaudio-utils libpulse-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-apps imagemagick openbox
+  xvfb xauth x11-apps x11-utils imagemagick openbox
   fonts-dseg fonts-dejavu-core fonts-dejavu-extra
-  python3 stress-ng
+  python3 stress-ng procps gdb
   clang-14 libclang-rt-14-dev xdotool
 )
 

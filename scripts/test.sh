@@ -18,4 +18,7 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 cmake --build "$BUILD_DIR" -j"$JOBS"
 cd "$BUILD_DIR"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
+# Every program the tests start was installed above: a test that finds one
+# missing, or finds it will not start, fails instead of skipping.
+export QUELM_TOOLS_INSTALLED=1
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$JOBS" --timeout 300

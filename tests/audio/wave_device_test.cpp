@@ -24,6 +24,7 @@
 
 #include "platform/wave_device_qt.h"
 #include "platform/wave_engine.h"
+#include "support/needs.h"
 #include "support/sound_server.h"
 #include "support/tone_file.h"
 
@@ -134,8 +135,7 @@ private:
 struct RealWave : ::testing::Test {
     void SetUp() override
     {
-        if (!SoundServer::instance().running())
-            GTEST_SKIP() << SoundServer::instance().whyNot().toStdString();
+        QUELM_NEEDS(SoundServer::instance().whyNot());
         wave = std::make_unique<QtWaveDevice>();
         done = std::make_unique<QSignalSpy>(wave.get(), &WaveDevice::done);
         failed = std::make_unique<QSignalSpy>(wave.get(), &WaveDevice::failed);
@@ -450,8 +450,7 @@ TEST_F(RealWave, AnOpenedFileSaysWhenItsOutputRunsAndClosingEndsThat)
 
 TEST_F(RealWave, AFileChangedAfterItWasOpenedIsPlayedAsItWasOpened)
 {
-    if (!SoundServer::instance().pactl({QStringLiteral("info")}))
-        GTEST_SKIP() << "pactl cannot reach the sound server";
+    QUELM_NEEDS(SoundServer::instance().pactl({QStringLiteral("info")}) ? "" : "pactl cannot reach the sound server");
     // A quiet message: noise or a louder file in its place would be heard at once.
     constexpr double kQuiet = 0.2;
     const struct {

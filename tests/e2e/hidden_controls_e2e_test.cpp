@@ -31,11 +31,9 @@ bool keyedEver(const quelm::sim::RadioSimulator& radio)
 TEST(HiddenListLive, AReturnAfterTheCQListHidUnderTheMouseLeavesTheRadioInReceive)
 {
     testsupport::DisplayedProgram p;
-    if (!p.display.whyNot().empty())
-        GTEST_SKIP() << p.display.whyNot();
+    QUELM_NEEDS(p.display.whyNot());
     testsupport::SoundServer& sound = testsupport::SoundServer::instance();
-    if (!sound.running())
-        GTEST_SKIP() << sound.whyNot().toStdString();
+    QUELM_NEEDS(sound.whyNot());
     const QProcessEnvironment soundEnv = sound.environment();
     ASSERT_TRUE(p.setUp(QStringLiteral("[BAND LIMIT]\r\n6m 50110 50000 52000\r\n[CQ]\r\n1,cq.wav,1\r\n"), &soundEnv));
     ASSERT_TRUE(testsupport::writeTone(p.programFile(QStringLiteral("cq.wav")), 1.0));

@@ -108,12 +108,11 @@ class KeyedProgramLive : public ::testing::TestWithParam<KeyedCase> {
 protected:
     void SetUp() override
     {
-        if (!p.display.whyNot().empty())
-            GTEST_SKIP() << p.display.whyNot();
+        QUELM_NEEDS(p.display.whyNot());
         // Only the caller plays: the transmit key's rows start no sound server.
         const bool caller = GetParam().keyer == Keyer::Caller;
-        if (caller && !testsupport::SoundServer::instance().running())
-            GTEST_SKIP() << testsupport::SoundServer::instance().whyNot().toStdString();
+        if (caller)
+            QUELM_NEEDS(testsupport::SoundServer::instance().whyNot());
         const QProcessEnvironment soundEnv =
             caller ? testsupport::SoundServer::instance().environment() : QProcessEnvironment();
         // The first start's frequency, 50110, lies in the 6 m row: no band message.

@@ -54,8 +54,7 @@ class TuningKeysLive : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!p.display.whyNot().empty())
-            GTEST_SKIP() << p.display.whyNot();
+        QUELM_NEEDS(p.display.whyNot());
         // The first start tunes VFO A to 50,110.00 kHz at a 10 Hz step.
         ASSERT_TRUE(p.setUp(QStringLiteral("[BAND LIMIT]\r\n6m 50110 50000 52000\r\n")));
         p.stampWrites();

@@ -132,13 +132,10 @@ std::string shown(const QRect& r)
 TEST(WindowPlaceLive, TheMemoryEditorReopensWhereAndAsLargeAsItWasClosedUnderAWindowManager)
 {
     testsupport::DisplayedProgram p;
-    if (!p.display.whyNot().empty())
-        GTEST_SKIP() << p.display.whyNot();
-    if (const std::string why = p.display.frameWindows(); !why.empty())
-        GTEST_SKIP() << why;
-    if (QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty())
-        GTEST_SKIP() << "xwininfo and xprop are needed to see where the windows lie";
+    QUELM_NEEDS(p.display.whyNot());
+    QUELM_NEEDS(p.display.frameWindows());
+    QUELM_NEEDS(testsupport::missingPrograms({QStringLiteral("xwininfo"), QStringLiteral("xprop")},
+                                             "to see where the windows lie"));
     ASSERT_TRUE(p.setUp(QStringLiteral("[BAND LIMIT]\r\n6m 50110 50000 52000\r\n")));
     const QString settingsFile = p.root.filePath(QStringLiteral("config/Quelm/Quelm.ini"));
     // Where the operator left the editor last time: 100, 60, outer 530 x 300 pixels.
@@ -153,7 +150,7 @@ TEST(WindowPlaceLive, TheMemoryEditorReopensWhereAndAsLargeAsItWasClosedUnderAWi
         const QString window = p.startAndPowerOn(quelm);
         ASSERT_FALSE(window.isEmpty()) << quelm.readAllStandardError().toStdString();
         p.display.click(window, testsupport::panelat::kMemory);
-        const QString editor = p.display.shownWindow(quelm.processId(), QStringLiteral("^Memory$"));
+        const QString editor = p.display.shownWindow(quelm, QStringLiteral("^Memory$"));
         ASSERT_FALSE(editor.isEmpty()) << "the MEM key showed no memory editor";
         // Once the window manager has framed the editor, the program takes the
         // frame off the stored outer size.
@@ -180,13 +177,10 @@ TEST(WindowPlaceLive, WindowsLeftOutOfTheScreensReachOpenWhollyOnIt)
 {
     const QRect screen(0, 0, 1280, 900);
     testsupport::DisplayedProgram p(screen.size());
-    if (!p.display.whyNot().empty())
-        GTEST_SKIP() << p.display.whyNot();
-    if (const std::string why = p.display.frameWindows(); !why.empty())
-        GTEST_SKIP() << why;
-    if (QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty())
-        GTEST_SKIP() << "xwininfo and xprop are needed to see where the windows lie";
+    QUELM_NEEDS(p.display.whyNot());
+    QUELM_NEEDS(p.display.frameWindows());
+    QUELM_NEEDS(testsupport::missingPrograms({QStringLiteral("xwininfo"), QStringLiteral("xprop")},
+                                             "to see where the windows lie"));
     ASSERT_TRUE(p.setUp(QStringLiteral("[BAND LIMIT]\r\n6m 50110 50000 52000\r\n")));
     const QString settingsFile = p.root.filePath(QStringLiteral("config/Quelm/Quelm.ini"));
     // The panel closed on a second monitor, since unplugged, at 1500, 950; the
@@ -200,7 +194,7 @@ TEST(WindowPlaceLive, WindowsLeftOutOfTheScreensReachOpenWhollyOnIt)
     const QString window = p.startAndPowerOn(quelm); // its power key must be within reach
     ASSERT_FALSE(window.isEmpty()) << quelm.readAllStandardError().toStdString();
     p.display.click(window, testsupport::panelat::kMemory);
-    const QString editor = p.display.shownWindow(quelm.processId(), QStringLiteral("^Memory$"));
+    const QString editor = p.display.shownWindow(quelm, QStringLiteral("^Memory$"));
     ASSERT_FALSE(editor.isEmpty()) << "the MEM key showed no memory editor";
     // The editor is placed in two turns: the window manager frames it, then the
     // program takes the frame off the size it was given.

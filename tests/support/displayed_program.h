@@ -3,7 +3,8 @@
 // The real program on an X display of the test's own, against the simulated
 // radio, so that its keys can be clicked, dragged and typed at as an operator
 // does (Xvfb and xdotool):
-//     DisplayedProgram p;                     // skip when p.display.whyNot() is set
+//     DisplayedProgram p;
+//     QUELM_NEEDS(p.display.whyNot());        // support/needs.h
 //     p.setUp(ini, soundEnvironment);         // the program folder and its environment
 //     QProcess quelm;
 //     const QString window = p.startAndPowerOn(quelm);
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -31,6 +33,7 @@
 
 #include "simulator/radio_simulator.h"
 #include "support/live_program.h"
+#include "support/needs.h"
 #include "support/port_alias.h"
 
 namespace testsupport {
@@ -55,23 +58,26 @@ class VirtualDisplay {
 public:
     explicit VirtualDisplay(QSize screen = QSize(1024, 768))
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
-            || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
-            why_ = "Xvfb and xdotool are needed to click the program's keys";
+        why_ = missingPrograms({QStringLiteral("Xvfb"), QStringLiteral("xdotool")}, "to click the program's keys");
+        if (!why_.empty())
             return;
-        }
         // Xvfb picks a free display and writes its number to the descriptor named.
+        // Left to itself it resets each time its last client leaves, and a
+        // client that connects during the reset is turned away: a program
+        // started just after the test's last xdotool, or after a program the
+        // test killed, could not open the display at all. Nothing here needs
+        // a fresh server, so it never resets.
         server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
                                               QStringLiteral("-screen"), QStringLiteral("0"),
                                               QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
-                                              QStringLiteral("-nolisten"),
+                                              QStringLiteral("-noreset"), QStringLiteral("-nolisten"),
                                               QStringLiteral("tcp")});
         QDeadlineTimer ready(10000);
         while (!server_.canReadLine() && !ready.hasExpired() && server_.state() != QProcess::NotRunning)
             server_.waitForReadyRead(100);
         const QByteArray number = server_.readLine().trimmed();
         if (number.isEmpty())
-            why_ = "Xvfb did not start";
+            why_ = "Xvfb did not start: " + server_.readAllStandardError().trimmed().toStdString();
         else
             name_ = QStringLiteral(":") + QString::fromLatin1(number);
     }
@@ -88,8 +94,9 @@ public:
     {
         if (!why_.empty())
             return why_;
-        if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
-            return "openbox is needed to put frames round the program's windows";
+        if (std::string why = missingPrograms({QStringLiteral("openbox")}, "to put frames round the program's windows");
+            !why.empty())
+            return why;
         // Its cache and settings go to a folder of the test's own, not the user's.
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), name_);
@@ -131,19 +138,23 @@ public:
     QString xdotool(const QStringList& args) const { return run(QStringLiteral("xdotool"), args); }
 
     // The program's main window, once it is shown.
-    QString windowOf(qint64 pid) const { return shownWindow(pid, QStringLiteral("^Quelm$")); }
+    QString windowOf(QProcess& program) const { return shownWindow(program, QStringLiteral("^Quelm$")); }
 
-    // The program's window whose title matches `title`, once it is shown.
-    QString shownWindow(qint64 pid, const QString& title) const
+    // The program's window whose title matches `title`, once it is shown;
+    // empty at once when the program has ended.
+    QString shownWindow(QProcess& program, const QString& title) const
     {
         QDeadlineTimer shown(20000);
         while (!shown.hasExpired()) {
             const QString ids = xdotool({QStringLiteral("search"), QStringLiteral("--all"),
                                          QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                         QString::number(pid), QStringLiteral("--name"), title});
+                                         QString::number(program.processId()), QStringLiteral("--name"), title});
             if (!ids.isEmpty())
                 return ids.split(QLatin1Char('\n')).first();
-            QThread::msleep(100);
+            // Waiting on the process, not sleeping, notices its end (and keeps
+            // its output pipes drained).
+            if (program.state() == QProcess::NotRunning || program.waitForFinished(100))
+                return {};
         }
         return {};
     }
@@ -305,13 +316,14 @@ struct DisplayedProgram {
     // Empty on failure, with what did not happen written to standard error.
     QString startAndPowerOn(QProcess& quelm)
     {
+        startFailure_.clear();
         QElapsedTimer since;
         since.start();
         quelm.setProcessEnvironment(env);
         quelm.start(program, {});
         if (!quelm.waitForStarted(10000))
             return failed(quelm, since, "the program did not start");
-        const QString window = display.windowOf(quelm.processId());
+        const QString window = display.windowOf(quelm);
         if (window.isEmpty())
             return failed(quelm, since, "the program's main window was not shown");
         radio.clearLog();
@@ -343,24 +355,34 @@ struct DisplayedProgram {
 
     bool transmitting() const { return radio.state().transmitting; }
 
+    // What the last startAndPowerOn() that failed told; empty after one that worked.
+    const std::string& startFailure() const { return startFailure_; }
+
 private:
     // A start that went wrong, told with what can tell why: how long it took,
-    // whether the program still runs, and which windows it has on the display.
-    QString failed(const QProcess& quelm, const QElapsedTimer& since, const char* what) const
+    // how the program ended or that it still runs, what it wrote to standard
+    // error, and which windows it has on the display.
+    QString failed(QProcess& quelm, const QElapsedTimer& since, const char* what)
     {
+        // An end the QProcess has not noticed yet (no event was served while
+        // the test polled) is noticed by waiting on it: a program that has
+        // ended is never told as running.
+        if (quelm.state() != QProcess::NotRunning)
+            quelm.waitForFinished(2000);
         const bool running = quelm.state() != QProcess::NotRunning;
-        QString state = QStringLiteral("runs");
-        QString windows;
+        std::string report = std::string(what) + " after " + std::to_string(since.elapsed()) + " ms; the program "
+                             + howItStands(quelm).toStdString();
         if (running)
-            windows = display.xdotool({QStringLiteral("search"), QStringLiteral("--pid"),
-                                       QString::number(quelm.processId())});
-        else if (quelm.exitStatus() == QProcess::CrashExit)
-            state = QStringLiteral("crashed");
-        else
-            state = QStringLiteral("ended with %1").arg(quelm.exitCode());
-        std::fprintf(stderr, "startAndPowerOn: %s after %lld ms; the program %s; its windows: [%s]; frames: %zu\n",
-                     what, static_cast<long long>(since.elapsed()), qPrintable(state),
-                     qPrintable(windows.simplified()), radio.logSize());
+            report += "; its windows: ["
+                      + display.xdotool({QStringLiteral("search"), QStringLiteral("--pid"),
+                                         QString::number(quelm.processId())})
+                            .simplified()
+                            .toStdString()
+                      + "]";
+        report += "; frames: " + std::to_string(radio.logSize());
+        report += "; its standard error: [" + errorOutput(quelm).trimmed().toStdString() + "]";
+        startFailure_ = report;
+        std::fprintf(stderr, "startAndPowerOn: %s\n", report.c_str());
         if (running) {
             // Where a program that runs without doing its part stands.
             std::fprintf(stderr, "the display's windows:\n%s\n",
@@ -377,6 +399,33 @@ private:
         }
         return {};
     }
+
+    static QString howItStands(const QProcess& quelm)
+    {
+        if (quelm.error() == QProcess::FailedToStart)
+            return QStringLiteral("could not be started (%1)").arg(quelm.errorString());
+        if (quelm.state() != QProcess::NotRunning)
+            return QStringLiteral("still runs");
+        // Qt gives the signal's number as the exit code of a process a signal ended.
+        if (quelm.exitStatus() == QProcess::CrashExit)
+            return QStringLiteral("was ended by signal %1 (%2)")
+                .arg(quelm.exitCode())
+                .arg(QString::fromLocal8Bit(::strsignal(quelm.exitCode())));
+        return QStringLiteral("ended with exit code %1").arg(quelm.exitCode());
+    }
+
+    // Everything the program has written to standard error so far, left in
+    // place for the test's own message.
+    static QByteArray errorOutput(QProcess& quelm)
+    {
+        const QProcess::ProcessChannel channel = quelm.readChannel();
+        quelm.setReadChannel(QProcess::StandardError);
+        const QByteArray text = quelm.peek(quelm.bytesAvailable());
+        quelm.setReadChannel(channel);
+        return text;
+    }
+
+    std::string startFailure_;
 };
 
 } // namespace testsupport

@@ -16,8 +16,7 @@
 // without them. The server ends with the process, or on its own twenty
 // seconds after its last client has gone when the process dies.
 //
-//     if (!testsupport::SoundServer::instance().running())
-//         GTEST_SKIP() << testsupport::SoundServer::instance().whyNot();
+//     QUELM_NEEDS(testsupport::SoundServer::instance().whyNot());   // support/needs.h
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -45,8 +44,11 @@ public:
     }
 
     bool running() const { return running_; }
-    // Why no server runs, for the skip message.
-    QString whyNot() const { return QStringLiteral("No sound server could be started: ") + why_; }
+    // Why no server runs, for the skip message; empty while it runs.
+    QString whyNot() const
+    {
+        return running_ ? QString() : QStringLiteral("No sound server could be started: ") + why_;
+    }
     // The environment of a program that is to use this server.
     QProcessEnvironment environment() const
     {
