@@ -26,6 +26,7 @@
 #include "platform/wave_device_qt.h"
 #include "simulator/radio_simulator.h"
 #include "support/live_program.h"
+#include "support/needs.h"
 #include "support/port_alias.h"
 #include "support/sound_server.h"
 #include "support/tone_file.h"
@@ -44,8 +45,7 @@ class CQCallerLive : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!testsupport::SoundServer::instance().running())
-            GTEST_SKIP() << testsupport::SoundServer::instance().whyNot().toStdString();
+        QUELM_NEEDS(testsupport::SoundServer::instance().whyNot());
         radio.start();
         QFile ini(QDir(folder.path()).filePath(QStringLiteral("quelm.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
@@ -170,8 +170,13 @@ TEST_F(CQCallerLive, KeysPlaysReceivesAndKeysAgainAfterThePauseUntilStop)
     EXPECT_GE(seconds(w[1].when - w[0].when), kMessageSeconds);
     ASSERT_FALSE(messageEnds.empty()) << "receive went out, and the message was never played to its end";
     EXPECT_TRUE(w[1].when >= messageEnds[0]) << "receive went out before the sound device said the message had ended";
-    // ... and the pause counts from there: a timer that ticks early cuts it short.
-    EXPECT_GE(seconds(w[2].when - messageEnds[0]), 0.97);
+    // ... and the pause of 1 s counts from there: a timer that ticks early cuts
+    // it short; one counted from a later event, started twice or set longer
+    // draws it out. The upper bound leaves the program's event thread room to
+    // be woken late on a busy machine, well short of a second pause.
+    const double pause = seconds(w[2].when - messageEnds[0]);
+    EXPECT_GE(pause, 0.97);
+    EXPECT_LE(pause, 1.5);
     EXPECT_TRUE(program->messages.criticals.isEmpty()) << program->messages.criticals.join(' ').toStdString();
 
     q->recorder->cmStop_Click();
