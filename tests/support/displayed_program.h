@@ -72,12 +72,16 @@ public:
                                               QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
                                               QStringLiteral("-noreset"), QStringLiteral("-nolisten"),
                                               QStringLiteral("tcp")});
-        QDeadlineTimer ready(10000);
+        // It starts in a fraction of a second; the room is for a machine so
+        // busy that a test would rather wait than fail for it.
+        QDeadlineTimer ready(30000);
         while (!server_.canReadLine() && !ready.hasExpired() && server_.state() != QProcess::NotRunning)
             server_.waitForReadyRead(100);
         const QByteArray number = server_.readLine().trimmed();
         if (number.isEmpty())
-            why_ = "Xvfb did not start: " + server_.readAllStandardError().trimmed().toStdString();
+            why_ = std::string(server_.state() == QProcess::NotRunning ? "Xvfb ended at its start: "
+                                                                        : "Xvfb told no display number in 30 s: ")
+                   + server_.readAllStandardError().trimmed().toStdString();
         else
             name_ = QStringLiteral(":") + QString::fromLatin1(number);
     }
@@ -107,7 +111,7 @@ public:
         // prints comes after any notes of its own.
         manager_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
                                                    QStringLiteral("echo managing")});
-        QDeadlineTimer ready(10000);
+        QDeadlineTimer ready(30000);
         while (!ready.hasExpired() && manager_.state() != QProcess::NotRunning) {
             while (manager_.canReadLine()) {
                 if (manager_.readLine().trimmed() == "managing")
