@@ -61,29 +61,16 @@ public:
         why_ = missingPrograms({QStringLiteral("Xvfb"), QStringLiteral("xdotool")}, "to click the program's keys");
         if (!why_.empty())
             return;
-        // Xvfb picks a free display and writes its number to the descriptor named.
-        // Left to itself it resets each time its last client leaves, and a
-        // client that connects during the reset is turned away: a program
-        // started just after the test's last xdotool, or after a program the
-        // test killed, could not open the display at all. Nothing here needs
-        // a fresh server, so it never resets.
-        server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                              QStringLiteral("-screen"), QStringLiteral("0"),
-                                              QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
-                                              QStringLiteral("-noreset"), QStringLiteral("-nolisten"),
-                                              QStringLiteral("tcp")});
-        // It starts in a fraction of a second; the room is for a machine so
-        // busy that a test would rather wait than fail for it.
-        QDeadlineTimer ready(30000);
-        while (!server_.canReadLine() && !ready.hasExpired() && server_.state() != QProcess::NotRunning)
-            server_.waitForReadyRead(100);
-        const QByteArray number = server_.readLine().trimmed();
-        if (number.isEmpty())
-            why_ = std::string(server_.state() == QProcess::NotRunning ? "Xvfb ended at its start: "
-                                                                        : "Xvfb told no display number in 30 s: ")
-                   + server_.readAllStandardError().trimmed().toStdString();
-        else
-            name_ = QStringLiteral(":") + QString::fromLatin1(number);
+        // A second Xvfb where the first kept silent or ended: seen, rarely, with
+        // several started at once on a loaded machine, and no fault of the
+        // program's. Each attempt is told on standard error.
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            why_ = startServer(screen);
+            if (why_.empty())
+                return;
+            std::fprintf(stderr, "VirtualDisplay: attempt %d: %s\n", attempt, why_.c_str());
+            stop(server_);
+        }
     }
 
     ~VirtualDisplay()
@@ -193,6 +180,34 @@ public:
     }
 
 private:
+    // Empty once Xvfb serves a display, whose name is then set; else why not.
+    std::string startServer(QSize screen)
+    {
+        // Xvfb picks a free display and writes its number to the descriptor named.
+        // Left to itself it resets each time its last client leaves, and a
+        // client that connects during the reset is turned away: a program
+        // started just after the test's last xdotool, or after a program the
+        // test killed, could not open the display at all. Nothing here needs
+        // a fresh server, so it never resets.
+        server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                              QStringLiteral("-screen"), QStringLiteral("0"),
+                                              QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+                                              QStringLiteral("-noreset"), QStringLiteral("-nolisten"),
+                                              QStringLiteral("tcp")});
+        // It starts in a fraction of a second; the room is for a machine so
+        // busy that a test would rather wait than fail for it.
+        QDeadlineTimer ready(20000);
+        while (!server_.canReadLine() && !ready.hasExpired() && server_.state() != QProcess::NotRunning)
+            server_.waitForReadyRead(100);
+        const QByteArray number = server_.readLine().trimmed();
+        if (number.isEmpty())
+            return std::string(server_.state() == QProcess::NotRunning ? "Xvfb ended at its start: "
+                                                                        : "Xvfb told no display number in 20 s: ")
+                   + server_.readAllStandardError().trimmed().toStdString();
+        name_ = QStringLiteral(":") + QString::fromLatin1(number);
+        return {};
+    }
+
     static void stop(QProcess& process)
     {
         if (process.state() == QProcess::NotRunning)
