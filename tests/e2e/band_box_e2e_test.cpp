@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -159,7 +160,8 @@ TEST(BandBoxLive, ReportsGoOnBeingShownWhileTheBoxIsOpenAndNothingPilesUp)
     std::set<QString> shownWhileOpen;
     int maxWaiting = 0;
     int ticksWithAReport = 0;
-    std::vector<std::string> behind; // ticks after which an older report showed
+    int ticksBehind = 0; // after which an older report showed
+    std::string firstBehind;
     std::vector<std::chrono::steady_clock::time_point> tickMoments;
     BeforeTicks beforeTicks([&] {
         waitingBefore.reset();
@@ -178,9 +180,9 @@ TEST(BandBoxLive, ReportsGoOnBeingShownWhileTheBoxIsOpenAndNothingPilesUp)
         if (!waitingBefore)
             return;
         ++ticksWithAReport;
-        if (shownTensOfHz(caption) < *waitingBefore && behind.size() < 5)
-            behind.push_back("showed " + caption.toStdString() + " with " + std::to_string(*waitingBefore * 10)
-                             + " Hz waiting before the tick");
+        if (shownTensOfHz(caption) < *waitingBefore && ticksBehind++ == 0)
+            firstBehind = "showed " + caption.toStdString() + " with " + std::to_string(*waitingBefore * 10)
+                          + " Hz waiting before the tick";
     });
 
     // Fifty reports a second, all outside the one band row, until the test has seen enough.
@@ -223,7 +225,7 @@ TEST(BandBoxLive, ReportsGoOnBeingShownWhileTheBoxIsOpenAndNothingPilesUp)
     // ... and kept pace: after every tick it showed the newest report the tick
     // had found waiting (or a later one), never one the tick passed over.
     EXPECT_GE(ticksWithAReport, 30);
-    EXPECT_TRUE(behind.empty()) << behind.size() << " ticks or more fell behind, first: " << behind.front();
+    EXPECT_EQ(ticksBehind, 0) << "ticks that fell behind; the first " << firstBehind;
     // The ticks themselves kept their pace of one each 10 ms with the box open:
     // the middle gap between them, from the ticks' own moments, which a few
     // late wake-ups of a busy machine leave alone.

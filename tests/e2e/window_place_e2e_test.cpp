@@ -15,7 +15,6 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSize>
-#include <QStandardPaths>
 #include <QStringList>
 #include <QThread>
 

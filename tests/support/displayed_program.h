@@ -61,9 +61,9 @@ public:
         why_ = missingPrograms({QStringLiteral("Xvfb"), QStringLiteral("xdotool")}, "to click the program's keys");
         if (!why_.empty())
             return;
-        // A second Xvfb where the first kept silent or ended: seen, rarely, with
-        // several started at once on a loaded machine, and no fault of the
-        // program's. Each attempt is told on standard error.
+        // A second Xvfb where the first kept silent or ended: seen, rarely, in
+        // loops that started several at once on a loaded machine, and no fault
+        // of the program's. Each attempt is told on standard error.
         for (int attempt = 1; attempt <= 2; ++attempt) {
             why_ = startServer(screen);
             if (why_.empty())
@@ -196,13 +196,15 @@ private:
                                               QStringLiteral("tcp")});
         // It starts in a fraction of a second; the room is for a machine so
         // busy that a test would rather wait than fail for it.
-        QDeadlineTimer ready(20000);
+        constexpr int kStartSeconds = 20;
+        QDeadlineTimer ready(kStartSeconds * 1000);
         while (!server_.canReadLine() && !ready.hasExpired() && server_.state() != QProcess::NotRunning)
             server_.waitForReadyRead(100);
         const QByteArray number = server_.readLine().trimmed();
         if (number.isEmpty())
-            return std::string(server_.state() == QProcess::NotRunning ? "Xvfb ended at its start: "
-                                                                        : "Xvfb told no display number in 20 s: ")
+            return (server_.state() == QProcess::NotRunning
+                        ? std::string("Xvfb ended at its start: ")
+                        : "Xvfb told no display number in " + std::to_string(kStartSeconds) + " s: ")
                    + server_.readAllStandardError().trimmed().toStdString();
         name_ = QStringLiteral(":") + QString::fromLatin1(number);
         return {};

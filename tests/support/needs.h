@@ -33,7 +33,7 @@ inline std::string whyText(const QString& why) { return why.toStdString(); }
 inline std::string whyText(const char* why) { return why ? std::string(why) : std::string(); }
 
 // Empty when every program named is on the path; else which are missing and
-// what for ("xwininfo is missing: it is needed to see where the windows lie").
+// what for ("xwininfo is missing: needed to see where the windows lie").
 inline std::string missingPrograms(const QStringList& programs, const char* neededFor)
 {
     QStringList missing;
