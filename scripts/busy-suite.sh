@@ -5,8 +5,9 @@
 #   RUNS=5 BUILD_DIR=build-asan scripts/busy-suite.sh
 #   HOGS=0 scripts/busy-suite.sh            no load beside it
 #   scripts/busy-suite.sh -R Memory         extra arguments go to ctest
-# Build first (scripts/test.sh). Exits 1 when any run failed. Each run's ctest
-# output is kept in $BUILD_DIR/busy-suite/run-N.log.
+# Build first (scripts/test.sh). Exits 1 when any run failed. Each call keeps
+# its runs' ctest output in a folder of its own, never written again:
+# $BUILD_DIR/busy-suite/<UTC date and time>-<process>/run-N.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${BUILD_DIR:-build}"
@@ -23,8 +24,10 @@ if [ "$HOGS" -gt 0 ] && ! command -v stress-ng >/dev/null; then
   exit 2
 fi
 
-logs="$BUILD_DIR/busy-suite"
-mkdir -p "$logs"
+logs="$BUILD_DIR/busy-suite/$(date -u +%Y%m%d-%H%M%S)-$$"
+mkdir -p "$BUILD_DIR/busy-suite"
+mkdir "$logs"
+echo "busy-suite: the runs' logs go to $logs"
 hog=""
 stop_hog() { if [ -n "$hog" ]; then kill "$hog" 2>/dev/null || true; wait "$hog" 2>/dev/null || true; fi; }
 trap stop_hog EXIT

@@ -5,17 +5,20 @@
 //
 // The binary ends as the program does, without the libraries' exit-time
 // teardown: Qt's sound engine can crash a process that used the sound card
-// then, after every test has passed.
+// then, after every test has passed. A binary that dies on a signal shows the
+// stacks of all its threads first.
 
 #include <QLocale>
 
 #include <gtest/gtest.h>
 
 #include "app/quelm_application.h"
+#include "support/crash_stacks.h"
 #include "support/process_end.h"
 
 int main(int argc, char** argv)
 {
+    testsupport::showStacksOnDeadlySignals();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,103 @@
+// A test binary that dies on a signal tells where every one of its threads
+// stood. The binary is started again with only a child test, which dies in a
+// thread of its own while the main thread waits in a function of its own.
+
+#include <atomic>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include "support/needs.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUELM_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUELM_TEST_ASAN 1
+#endif
+#endif
+
+namespace {
+
+std::atomic<bool> dying{false};
+
+[[gnu::noinline]] void mainThreadWaitsHere()
+{
+    while (true)
+        std::this_thread::yield();
+}
+
+[[gnu::noinline]] void secondThreadDiesHere(const char* how)
+{
+    dying = true;
+    if (std::string(how) == "abort")
+        std::abort();
+    // Not null, which the undefined-behaviour checker would stop at first.
+    volatile std::uintptr_t address = 16;
+    auto* volatile nowhere = reinterpret_cast<volatile int*>(address);
+    *nowhere = 1;
+}
+
+// Run only as the child of the test below.
+TEST(CrashStacksChild, DISABLED_DiesInASecondThread)
+{
+    const char* how = std::getenv("QUELM_CRASH_HOW");
+    ASSERT_NE(how, nullptr);
+    std::thread([how] { secondThreadDiesHere(how); }).detach();
+    mainThreadWaitsHere();
+}
+
+struct Death {
+    const char* how;
+    int signal;
+    const char* name;
+};
+
+class CrashStacks : public ::testing::TestWithParam<Death> {};
+
+TEST_P(CrashStacks, ADeadlySignalShowsTheStackOfEveryThreadAndStillEndsTheProcess)
+{
+    QUELM_NEEDS(testsupport::missingPrograms({QStringLiteral("gdb")}, "to show the stacks"));
+    const Death d = GetParam();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUELM_CRASH_HOW"), QString::fromLatin1(d.how));
+    // The sanitizer's own report of the crash must still come, however it ends.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=CrashStacksChild.*"), QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(child.waitForFinished(240000)) << "the child did not end";
+    const QString err = QString::fromLocal8Bit(child.readAllStandardError());
+    const std::string shown = err.toStdString();
+
+    EXPECT_TRUE(err.contains(QStringLiteral("got signal %1 (%2)").arg(d.signal).arg(QLatin1String(d.name)))) << shown;
+    EXPECT_TRUE(err.contains(QStringLiteral("secondThreadDiesHere"))) << shown;
+    EXPECT_TRUE(err.contains(QStringLiteral("mainThreadWaitsHere"))) << "the other thread is shown too\n" << shown;
+    EXPECT_TRUE(err.contains(QStringLiteral("end of the stacks"))) << shown;
+
+#ifdef QUELM_TEST_ASAN
+    if (d.signal == SIGSEGV) {
+        // The sanitizer reports the crash after the stacks, and ends the process its own way.
+        EXPECT_TRUE(err.contains(QStringLiteral("AddressSanitizer: SEGV"))) << shown;
+        EXPECT_GT(err.indexOf(QStringLiteral("AddressSanitizer: SEGV")), err.indexOf(QStringLiteral("end of the stacks")));
+        EXPECT_FALSE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0);
+        return;
+    }
+#endif
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(child.exitCode(), d.signal) << "ended by the same signal";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CrashStacks,
+                         ::testing::Values(Death{"abort", SIGABRT, "ABRT"}, Death{"segv", SIGSEGV, "SEGV"}),
+                         [](const ::testing::TestParamInfo<Death>& i) { return std::string(i.param.how); });
+
+} // namespace
