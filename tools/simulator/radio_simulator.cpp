@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <stdexcept>
 
@@ -34,9 +35,23 @@ std::string wallClockStamp()
     return buf;
 }
 
+std::chrono::milliseconds wakeLateFromEnvironment()
+{
+    const char* text = std::getenv("QUELM_SIM_WAKE_LATE_MS");
+    if (!text || !*text)
+        return std::chrono::milliseconds(0);
+    char* end = nullptr;
+    const long ms = std::strtol(text, &end, 10);
+    return std::chrono::milliseconds(*end == '\0' && ms > 0 && ms <= 60'000 ? ms : 0);
+}
+
 }  // namespace
 
-RadioSimulator::Impl::Impl(SimulatorOptions opts) : options(std::move(opts)), model(options), line(options.baudRate)
+RadioSimulator::Impl::Impl(SimulatorOptions opts)
+    : options(std::move(opts)),
+      model(options),
+      line(options.baudRate),
+      wakeLateOnInput_(options.wakeLateOnInput.count() > 0 ? options.wakeLateOnInput : wakeLateFromEnvironment())
 {
 }
 
@@ -114,6 +129,8 @@ void RadioSimulator::Impl::run()
             timeout.tv_nsec = static_cast<long>(wait.count() % 1'000'000'000);
         }
         ppoll(fds, 3, &timeout, nullptr);
+        if (wakeLateOnInput_.count() > 0 && (fds[2].revents & POLLIN))
+            std::this_thread::sleep_for(wakeLateOnInput_);
         if (fds[0].revents & POLLIN) {
             char drain[64];
             while (::read(wakeRead_, drain, sizeof drain) > 0) {

@@ -71,6 +71,7 @@ private:
     void sendFromRadio(const Bytes& frame);
 
     std::thread thread_;
+    std::chrono::milliseconds wakeLateOnInput_{0};
     int wakeRead_ = -1;
     int wakeWrite_ = -1;
 };
