@@ -41,7 +41,8 @@ TEST_F(ControlTest, RefusedPanelCommandsChangeNothingAndSendNothing)
                              "mode FM 4", "vfo C", "smeter 256", "late -5", "baud 12", "frobnicate"};
     for (const char* line : refused)
         EXPECT_EQ(sim.control(line).rfind("error: ", 0), 0u) << line;
-    EXPECT_TRUE(client->readFor(60ms).empty());
+    // A report sent for any of them would be on the line ahead of this echo.
+    EXPECT_EQ(client->ask("FE FE 56 E0 03 FD"), hex("FE FE E0 56 03 00 40 07 14 00 FD"));
     const auto st = sim.state();
     EXPECT_EQ(st.vfo[0].frequencyHz, 14'074'000u);
     EXPECT_EQ(st.vfo[0].mode, 0x01);

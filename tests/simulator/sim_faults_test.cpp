@@ -104,17 +104,38 @@ TEST_F(FaultTest, LateAnswerComesAfterMoreThanATenthOfASecond)
     EXPECT_GE(answerIn, answers[0].when) << "the late answer reached the client before its time";
 }
 
+// The echo is the bus itself: a frame taken while an answer is held back is
+// echoed at once, ahead of that answer; one taken after the answer fell due
+// finds it already on the line. Which of the two it was is told by the
+// radio's own log, when it took each frame, not by when this thread sent it:
+// a radio held up by a busy machine takes the second frame late. The long
+// hold keeps the first case the one that happens unless the radio's thread
+// is held up for most of a second.
 TEST_F(FaultTest, EchoesDoNotWaitBehindALateAnswer)
 {
-    sim.control("late 150");
-    client->send(kQuery);
-    EXPECT_EQ(client->readBytes(6), hex(kQuery));
-    client->send("FE FE 56 E0 04 FD");  // asked again while the answer is held back
-    const auto frames = client->readFrames(3, 1000ms);
-    ASSERT_EQ(frames.size(), 3u);
-    EXPECT_EQ(frames[0], hex("FE FE 56 E0 04 FD"));
-    EXPECT_EQ(frames[1], hex("FE FE E0 56 03 00 40 07 14 00 FD"));  // answers keep their order
-    EXPECT_EQ(frames[2], hex("FE FE E0 56 04 01 01 FD"));
+    const Bytes secondQuery = hex("FE FE 56 E0 04 FD");
+    const Bytes heldAnswer = hex("FE FE E0 56 03 00 40 07 14 00 FD");
+    for (const int lateMs : {150, 1000}) {
+        SCOPED_TRACE("late " + std::to_string(lateMs));
+        sim.clearLog();
+        ASSERT_EQ(sim.control("late " + std::to_string(lateMs)), "ok");
+        client->send(kQuery);
+        EXPECT_EQ(client->readBytes(6), hex(kQuery));
+        client->send(secondQuery);  // asked again while the answer is held back
+        const auto frames = client->readFrames(3, 5000ms);
+        ASSERT_EQ(frames.size(), 3u);
+        const auto log = sim.log();
+        ASSERT_EQ(log.size(), 2u);
+        const bool takenWhileHeld = log[1].when < log[0].when + std::chrono::milliseconds(lateMs);
+        if (takenWhileHeld) {
+            EXPECT_EQ(frames[0], secondQuery) << "an echo waited behind the held answer";
+            EXPECT_EQ(frames[1], heldAnswer);
+        } else {
+            EXPECT_EQ(frames[0], heldAnswer) << "taken after the held answer fell due";
+            EXPECT_EQ(frames[1], secondQuery);
+        }
+        EXPECT_EQ(frames[2], hex("FE FE E0 56 04 01 01 FD"));  // answers keep their order
+    }
 }
 
 TEST_F(FaultTest, GarbageAndForeignFramesGoOutUnasked)
@@ -130,20 +151,27 @@ TEST_F(FaultTest, GarbageAndForeignFramesGoOutUnasked)
     EXPECT_NE(sim.control("foreign 56"), "ok");
 }
 
+// Whatever the radio sends for a frame goes on the line as its thread takes
+// the frame, ahead of anything it sends later. So once the log holds the
+// silenced frame, the next question's own echo coming back first shows that
+// nothing was sent for it, however late the radio's thread woke.
 TEST_F(FaultTest, SilentRadioNeitherEchoesNorAnswersNorActs)
 {
+    const std::string tuneTo5070 = "FE FE 56 E0 05 00 00 05 07 00 FD";
+    const Bytes stillOn14074 = hex("FE FE E0 56 03 00 40 07 14 00 FD");
+
     ASSERT_EQ(sim.control("silent on"), "ok");
-    client->send("FE FE 56 E0 05 00 00 05 07 00 FD");
-    EXPECT_TRUE(client->readFor(60ms).empty());
+    client->send(tuneTo5070);
+    ASSERT_TRUE(sim.waitForFrames(1, 5000ms)) << "the radio never took the frame";  // still heard by the log
     EXPECT_EQ(sim.state().vfo[0].frequencyHz, 14'074'000u);
-    EXPECT_EQ(sim.logSize(), 1u);  // still heard by the log
     ASSERT_EQ(sim.control("silent off"), "ok");
-    EXPECT_EQ(client->ask(kQuery), hex("FE FE E0 56 03 00 40 07 14 00 FD"));
+    EXPECT_EQ(client->ask(kQuery), stillOn14074);
 
     ASSERT_EQ(sim.control("silent 1"), "ok");  // for one frame only
-    client->send(kQuery);
-    EXPECT_TRUE(client->readFor(40ms).empty());
-    EXPECT_EQ(client->ask(kQuery), hex("FE FE E0 56 03 00 40 07 14 00 FD"));
+    client->send(tuneTo5070);
+    ASSERT_TRUE(sim.waitForFrames(3, 5000ms)) << "the radio never took the frame";
+    EXPECT_EQ(sim.state().vfo[0].frequencyHz, 14'074'000u);
+    EXPECT_EQ(client->ask(kQuery), stillOn14074);
 }
 
 TEST_F(FaultTest, UnplugHangsUpTheLineAndPlugGivesANewOne)
