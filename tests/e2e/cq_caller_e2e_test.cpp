@@ -9,6 +9,7 @@
 // the panel there: the CQ list open, and a call on the air (run under Xvfb with
 // QT_QPA_PLATFORM=xcb to see them as the desktop draws them).
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -117,6 +118,12 @@ protected:
         }
         return out;
     }
+    // Until the radio has read every frame the program wrote since the push:
+    // what it did with them can be judged then, however late its thread woke.
+    bool radioHasCaughtUp() const
+    {
+        return eventually([&] { return radio.logSize() >= program->wire.written().size() - pushWrites; });
+    }
     bool keyingCount(std::size_t n, int ms)
     {
         return eventually([&] { return keying().size() >= n; }, ms);
@@ -181,9 +188,11 @@ TEST_F(CQCallerLive, KeysPlaysReceivesAndKeysAgainAfterThePauseUntilStop)
 
     q->recorder->cmStop_Click();
     ASSERT_TRUE(eventually([&] { return !transmitting(); }));
-    const std::size_t after = keying().size();
+    const std::size_t atStop = keyingWritten().size();
     testsupport::serveFor(1500);
-    EXPECT_EQ(keying().size(), after) << "nothing keyed after STOP";
+    EXPECT_EQ(keyingWritten().size(), atStop) << "nothing keyed after STOP";
+    ASSERT_TRUE(radioHasCaughtUp());
+    EXPECT_EQ(keying().size(), atStop);
     EXPECT_FALSE(transmitting());
     EXPECT_EQ(wave->mode(), WaveDevice::NotOpen);
 }
@@ -193,6 +202,7 @@ TEST_F(CQCallerLive, APulledCableDuringThePauseLeavesTheRadioInReceive)
     chooseTheMessage();
     ASSERT_TRUE(keyingCount(2, 10000));
     ASSERT_FALSE(transmitting());
+    const std::size_t beforeUnplug = keyingWritten().size();
 
     ASSERT_EQ(radio.control("unplug"), "ok");
 
@@ -202,6 +212,10 @@ TEST_F(CQCallerLive, APulledCableDuringThePauseLeavesTheRadioInReceive)
     EXPECT_EQ(wave->mode(), WaveDevice::NotOpen);
     radio.control("plug");
     testsupport::serveFor(1500); // longer than the pause
+    const std::vector<Keying> written = keyingWritten();
+    EXPECT_TRUE(std::none_of(written.begin() + static_cast<std::ptrdiff_t>(beforeUnplug), written.end(),
+                             [](const Keying& k) { return k.transmit; }))
+        << "the program keyed again once the cable was pulled";
     EXPECT_EQ(keying().size(), 2u);
     EXPECT_FALSE(transmitting());
     EXPECT_EQ(program->messages.criticals.size(), 1);
@@ -231,6 +245,7 @@ TEST_F(CQCallerLive, ThePowerKeyOrTheWindowClosingDuringTheMessageSwitchesToRece
         EXPECT_FALSE(keying().back().transmit);
         EXPECT_EQ(wave->mode(), WaveDevice::NotOpen);
         testsupport::serveFor(int(kMessageSeconds * 1000) + 1200);
+        EXPECT_EQ(keyingWritten().size(), 2u) << "keyed after the link was closed";
         EXPECT_EQ(keying().size(), 2u);
         EXPECT_FALSE(transmitting());
     }

@@ -18,10 +18,23 @@ namespace {
 constexpr QPoint kBelowTheDisplay{305, 185};
 constexpr QPoint kRightOfTheDisplay{445, 245};
 
+bool isTransmitCommand(const quelm::sim::Bytes& b)
+{
+    return b.size() == 8 && b[4] == 0x1C && b[5] == 0x00 && b[6] == 0x01;
+}
+
 bool keyedEver(const quelm::sim::RadioSimulator& radio)
 {
     for (const auto& f : radio.log())
-        if (f.bytes.size() == 8 && f.bytes[4] == 0x1C && f.bytes[5] == 0x00 && f.bytes[6] == 0x01)
+        if (isTransmitCommand(f.bytes))
+            return true;
+    return false;
+}
+
+bool programKeyed(const testsupport::DisplayedProgram& p)
+{
+    for (const auto& f : p.programFrames())
+        if (isTransmitCommand(f.bytes))
             return true;
     return false;
 }
@@ -37,6 +50,7 @@ TEST(HiddenListLive, AReturnAfterTheCQListHidUnderTheMouseLeavesTheRadioInReceiv
     const QProcessEnvironment soundEnv = sound.environment();
     ASSERT_TRUE(p.setUp(QStringLiteral("[BAND LIMIT]\r\n6m 50110 50000 52000\r\n[CQ]\r\n1,cq.wav,1\r\n"), &soundEnv));
     ASSERT_TRUE(testsupport::writeTone(p.programFile(QStringLiteral("cq.wav")), 1.0));
+    p.stampWrites();
 
     QProcess quelm;
     const QString window = p.startAndPowerOn(quelm);
@@ -58,9 +72,12 @@ TEST(HiddenListLive, AReturnAfterTheCQListHidUnderTheMouseLeavesTheRadioInReceiv
     QThread::msleep(300);
     p.display.xdotool({QStringLiteral("key"), QStringLiteral("5"), QStringLiteral("Return")});
 
-    // A keying would come within the wait for the sound output to run.
-    EXPECT_FALSE(testsupport::within([&] { return keyedEver(p.radio) || p.transmitting(); }, 4000))
+    // A keying would be written within the wait for the sound output to run;
+    // the radio is judged once it has read all the program wrote by then.
+    EXPECT_FALSE(testsupport::within([&] { return programKeyed(p); }, 4000))
         << "a Return typed at nothing on show keyed the transmitter";
+    ASSERT_TRUE(p.radioHasCaughtUp()) << "the radio did not take the program's frames";
+    EXPECT_FALSE(keyedEver(p.radio));
     EXPECT_FALSE(p.transmitting());
 
     quelm.terminate();

@@ -121,6 +121,7 @@ protected:
                                            "[CQ]\r\n1,cq.wav,1\r\n"),
                             caller ? &soundEnv : nullptr));
         ASSERT_TRUE(testsupport::writeTone(p.programFile(QStringLiteral("cq.wav")), 8.0));
+        p.stampWrites();
     }
 
     void TearDown() override
@@ -179,7 +180,8 @@ TEST_P(KeyedProgramLive, EndsWithTheRadioInReceive)
     } else {
         ASSERT_EQ(::kill(pid, SIGKILL), 0);
         ASSERT_TRUE(first.waitForFinished(20000));
-        QThread::msleep(300);
+        // Judged once the radio has read all the killed program wrote.
+        ASSERT_TRUE(p.radioHasCaughtUp()) << "the radio did not take the killed program's frames";
         ASSERT_TRUE(transmitting()) << "the killed program could still tell the radio";
         ASSERT_FALSE(startAndPowerOn(second).isEmpty()) << second.readAllStandardError().toStdString();
     }

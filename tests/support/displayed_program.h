@@ -348,6 +348,7 @@ struct DisplayedProgram {
         if (window.isEmpty())
             return failed(quelm, since, "the program's main window was not shown");
         radio.clearLog();
+        framesBeforeThisStart_ = programFrames().size();
         display.click(window, panelat::kPower);
         // The push's sixteen frames; then the link is open once the receive
         // loop has asked for the S-meter (the push asks for nothing), and the
@@ -376,10 +377,26 @@ struct DisplayedProgram {
 
     bool transmitting() const { return radio.state().transmitting; }
 
+    // Until the radio has taken every frame the program had written (and
+    // stamped, see stampWrites()) since the last start's power key: what the
+    // radio did or did not do with them can be judged then, however late its
+    // thread woke. False after 10 s, or when the writes are not stamped.
+    bool radioHasCaughtUp() const
+    {
+        if (!env.contains(QStringLiteral("QUELM_WRITE_STAMPS"))) {
+            ADD_FAILURE() << "radioHasCaughtUp() needs stampWrites() before the start";
+            return false;
+        }
+        const std::size_t written = programFrames().size() - framesBeforeThisStart_;
+        return within([&] { return radio.logSize() >= written; }, 10000);
+    }
+
     // What the last startAndPowerOn() that failed told; empty after one that worked.
     const std::string& startFailure() const { return startFailure_; }
 
 private:
+    std::size_t framesBeforeThisStart_ = 0; // the stamped frames of earlier starts
+
     // A start that went wrong, told with what can tell why: how long it took,
     // how the program ended or that it still runs, what it wrote to standard
     // error, and which windows it has on the display.
