@@ -748,7 +748,19 @@ class Soak:
         except subprocess.TimeoutExpired:
             self.failures.append("the program did not end on SIGTERM")
             self.program.proc.kill()
-        return self.sim.control("status")
+        return self.status_once_taken()
+
+    def status_once_taken(self):
+        """The simulator's status once it has taken what the program wrote
+        before it ended: its thread may read the line late on a busy machine,
+        so a keyed radio is given a few seconds to take the receive command.
+        One still keyed then stays keyed."""
+        deadline = time.time() + 5
+        status = self.sim.control("status")
+        while ", TX," in status and time.time() < deadline:
+            time.sleep(0.05)
+            status = self.sim.control("status")
+        return status
 
     def finish(self):
         crashed = not self.program.alive()
