@@ -1,5 +1,6 @@
 #include "support/crash_stacks.h"
 
+#include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -78,6 +79,17 @@ std::string onPath(const char* program)
     return {};
 }
 
+// The dying thread's own stack, from the C library: there even where gdb is
+// missing or the system lets no debugger attach. Names only what the binary
+// exports; the addresses are for addr2line.
+void showThisThread()
+{
+    void* frames[64];
+    const int n = ::backtrace(frames, 64);
+    say("the stack of the thread that got it:\n");
+    ::backtrace_symbols_fd(frames, n, STDERR_FILENO);
+}
+
 void showEveryThread()
 {
     if (trap->gdb.empty()) {
@@ -116,7 +128,8 @@ void onDeadlySignal(int sig, siginfo_t* info, void* context)
     say(sigabbrev_np(sig) ? sigabbrev_np(sig) : "?");
     say(") in thread ");
     sayNumber(static_cast<long>(::gettid()));
-    say("; the stack of every thread follows ***\n");
+    say("; the stacks follow ***\n");
+    showThisThread();
     showEveryThread();
     say("*** end of the stacks ***\n");
 
@@ -149,6 +162,9 @@ void showStacksOnDeadlySignals()
     if (trap)
         return;
     trap = new Trap;
+    // The first backtrace() loads the unwinder, which a signal handler must not do.
+    void* warmUp[1];
+    ::backtrace(warmUp, 1);
     trap->gdb = onPath("gdb");
     trap->words = {trap->gdb,
                    "-p",

@@ -79,6 +79,9 @@ TEST_P(CrashStacks, ADeadlySignalShowsTheStackOfEveryThreadAndStillEndsTheProces
     const std::string shown = err.toStdString();
 
     EXPECT_TRUE(err.contains(QStringLiteral("got signal %1 (%2)").arg(d.signal).arg(QLatin1String(d.name)))) << shown;
+    EXPECT_TRUE(err.contains(QStringLiteral("the stack of the thread that got it"))) << shown;
+    if (err.contains(QStringLiteral("ptrace: Operation not permitted")))
+        GTEST_SKIP() << "this system lets no debugger attach to a process, so only the dying thread is shown";
     EXPECT_TRUE(err.contains(QStringLiteral("secondThreadDiesHere"))) << shown;
     EXPECT_TRUE(err.contains(QStringLiteral("mainThreadWaitsHere"))) << "the other thread is shown too\n" << shown;
     EXPECT_TRUE(err.contains(QStringLiteral("end of the stacks"))) << shown;
