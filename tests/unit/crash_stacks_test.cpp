@@ -1,15 +1,10 @@
 // A test binary that dies on a signal tells where every one of its threads
-// stood. The binary is started again with only a child test, which dies in a
-// thread of its own while the main thread waits in a function of its own.
+// stood. A small program with the same trap dies in a thread of its own while
+// its main thread waits in a function of its own.
 
-#include <atomic>
 #include <csignal>
-#include <cstdint>
-#include <cstdlib>
 #include <string>
-#include <thread>
 
-#include <QCoreApplication>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -25,34 +20,6 @@
 #endif
 
 namespace {
-
-std::atomic<bool> dying{false};
-
-[[gnu::noinline]] void mainThreadWaitsHere()
-{
-    while (true)
-        std::this_thread::yield();
-}
-
-[[gnu::noinline]] void secondThreadDiesHere(const char* how)
-{
-    dying = true;
-    if (std::string(how) == "abort")
-        std::abort();
-    // Not null, which the undefined-behaviour checker would stop at first.
-    volatile std::uintptr_t address = 16;
-    auto* volatile nowhere = reinterpret_cast<volatile int*>(address);
-    *nowhere = 1;
-}
-
-// Run only as the child of the test below.
-TEST(CrashStacksChild, DISABLED_DiesInASecondThread)
-{
-    const char* how = std::getenv("QUELM_CRASH_HOW");
-    ASSERT_NE(how, nullptr);
-    std::thread([how] { secondThreadDiesHere(how); }).detach();
-    mainThreadWaitsHere();
-}
 
 struct Death {
     const char* how;
@@ -72,8 +39,7 @@ TEST_P(CrashStacks, ADeadlySignalShowsTheStackOfEveryThreadAndStillEndsTheProces
     // The sanitizer's own report of the crash must still come, however it ends.
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=CrashStacksChild.*"), QStringLiteral("--gtest_also_run_disabled_tests")});
+    child.start(QStringLiteral(QUELM_CRASH_STACKS_CHILD), {});
     ASSERT_TRUE(child.waitForFinished(240000)) << "the child did not end";
     const QString err = QString::fromLocal8Bit(child.readAllStandardError());
     const std::string shown = err.toStdString();
