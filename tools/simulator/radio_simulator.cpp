@@ -35,6 +35,10 @@ std::string wallClockStamp()
     return buf;
 }
 
+// For the tests of the tests: QUELM_SIM_WAKE_LATE_MS makes the radio's thread
+// sleep that long each time input reaches it, before it reads the input, as a
+// busy machine may hold it up. Read from the environment so that a whole
+// suite, quelm-sim included, can be run against a slow radio.
 std::chrono::milliseconds wakeLateFromEnvironment()
 {
     const char* text = std::getenv("QUELM_SIM_WAKE_LATE_MS");
@@ -51,7 +55,7 @@ RadioSimulator::Impl::Impl(SimulatorOptions opts)
     : options(std::move(opts)),
       model(options),
       line(options.baudRate),
-      wakeLateOnInput_(options.wakeLateOnInput.count() > 0 ? options.wakeLateOnInput : wakeLateFromEnvironment())
+      wakeLateOnInput_(wakeLateFromEnvironment())
 {
 }
 

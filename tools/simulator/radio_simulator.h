@@ -36,11 +36,6 @@ struct SimulatorOptions {
     std::uint32_t sMeterSeed = 746;  // the wandering S-meter is a seeded random walk
     bool sMeterWanders = true;       // false: the reading stays at sMeterStart
     int sMeterStart = 120;
-    // For the tests of the tests: the radio's thread sleeps this long each time
-    // input reaches it before it reads the input, as a busy machine may hold it
-    // up. Zero here takes QUELM_SIM_WAKE_LATE_MS from the environment, so that
-    // a whole suite, quelm-sim included, can be run against a slow radio.
-    std::chrono::milliseconds wakeLateOnInput{0};
 };
 
 // One frame as the simulator received it (FE FE ... FD, exactly the bytes).
