@@ -118,12 +118,6 @@ protected:
         }
         return out;
     }
-    // Until the radio has read every frame the program wrote since the push:
-    // what it did with them can be judged then, however late its thread woke.
-    bool radioHasCaughtUp() const
-    {
-        return eventually([&] { return radio.logSize() >= program->wire.written().size() - pushWrites; });
-    }
     bool keyingCount(std::size_t n, int ms)
     {
         return eventually([&] { return keying().size() >= n; }, ms);
@@ -191,7 +185,7 @@ TEST_F(CQCallerLive, KeysPlaysReceivesAndKeysAgainAfterThePauseUntilStop)
     const std::size_t atStop = keyingWritten().size();
     testsupport::serveFor(1500);
     EXPECT_EQ(keyingWritten().size(), atStop) << "nothing keyed after STOP";
-    ASSERT_TRUE(radioHasCaughtUp());
+    ASSERT_TRUE(testsupport::radioHasCaughtUp(radio, *program, pushWrites));
     EXPECT_EQ(keying().size(), atStop);
     EXPECT_FALSE(transmitting());
     EXPECT_EQ(wave->mode(), WaveDevice::NotOpen);

@@ -73,12 +73,6 @@ protected:
         return n;
     }
 
-    // Until the radio has read every frame the program wrote.
-    bool radioHasCaughtUp() const
-    {
-        return eventually([&] { return radio->logSize() >= program->wire.written().size(); });
-    }
-
     void transmitWithTheKey()
     {
         q->cmTX_Click();
@@ -110,7 +104,7 @@ TEST_F(PanelKeysLive, AHeldTuningKeyMovesTheRadioByWholeStepsAndTheDisplayAgrees
     testsupport::serveFor(300); // ticks of the tuning timer, and a send's length
     EXPECT_EQ(frequencyWrites(), atRelease) << "a step went out after the release";
 
-    ASSERT_TRUE(radioHasCaughtUp());
+    ASSERT_TRUE(testsupport::radioHasCaughtUp(*radio, *program));
     const std::uint32_t hz = radio->frequencyHz();
     EXPECT_EQ((hz - 14074000u) % 1000u, 0u);
     EXPECT_GE(hz, 14074000u + 3000u);

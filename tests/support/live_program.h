@@ -129,4 +129,14 @@ struct LiveProgram {
     }
 };
 
+// Until the radio has read every frame the program wrote, but for the first
+// `cleared` (written before the radio's log was last cleared): what the radio
+// did or did not do with them can be judged then, however late its thread
+// woke.
+inline bool radioHasCaughtUp(const quelm::sim::RadioSimulator& radio, const LiveProgram& program,
+                             std::size_t cleared = 0)
+{
+    return eventually([&] { return radio.logSize() + cleared >= program.wire.written().size(); });
+}
+
 } // namespace testsupport
