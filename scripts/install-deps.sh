@@ -9,7 +9,8 @@ set -euo pipefail
 # missing. Xvfb (xvfb, with xauth for xvfb-run), xdotool, openbox, xwininfo and
 # xprop (x11-utils), pulseaudio with pactl, pacat and parec (pulseaudio-utils),
 # pgrep (procps) in the script tests, gdb for the stacks of a program that
-# hangs and of a test process that dies on a signal, and the soak's import (imagemagick) and python3.
+# hangs and of a test process that dies on a signal, and the soak's import
+# (imagemagick) and python3.
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-multimedia-dev

@@ -1,7 +1,6 @@
 #include "support/crash_stacks.h"
 
 #include <execinfo.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -9,7 +8,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -26,8 +24,8 @@ namespace {
 // waitpid, sigaction, raise).
 struct Trap {
     std::string gdb;                 // full path; empty where gdb is not installed
-    std::vector<std::string> words;  // gdb's arguments
-    std::vector<char*> argv;
+    std::vector<std::string> words;  // gdb's arguments but the process number
+    std::vector<char*> argv;         // gdb -p <pid> and the words
     char pid[24]{};                  // filled in as the signal comes: a forked child is itself
     struct sigaction previous[NSIG]{};
 };
@@ -43,22 +41,18 @@ void say(const char* text)
 }
 
 // The decimal digits of value at the end of buf; returns where they begin.
-char* digits(long value, char* buf, int size)
+char* digits(unsigned long value, char* buf, int size)
 {
     int i = size;
     buf[--i] = '\0';
-    bool negative = value < 0;
-    unsigned long v = negative ? static_cast<unsigned long>(-value) : static_cast<unsigned long>(value);
     do {
-        buf[--i] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0 && i > 1);
-    if (negative && i > 0)
-        buf[--i] = '-';
+        buf[--i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0 && i > 0);
     return buf + i;
 }
 
-void sayNumber(long value)
+void sayNumber(unsigned long value)
 {
     char buf[24];
     say(digits(value, buf, sizeof buf));
@@ -97,7 +91,7 @@ void showEveryThread()
         return;
     }
     char pid[24];
-    std::strcpy(trap->pid, digits(static_cast<long>(::getpid()), pid, sizeof pid));
+    std::strcpy(trap->pid, digits(static_cast<unsigned long>(::getpid()), pid, sizeof pid));
     const pid_t child = ::vfork();
     if (child == 0) {
         // gdb writes to standard error, where the test's own output goes.
@@ -123,11 +117,11 @@ void onDeadlySignal(int sig, siginfo_t* info, void* context)
             ::pause();
     }
     say("\n*** the test process got signal ");
-    sayNumber(sig);
+    sayNumber(static_cast<unsigned long>(sig));
     say(" (");
     say(sigabbrev_np(sig) ? sigabbrev_np(sig) : "?");
     say(") in thread ");
-    sayNumber(static_cast<long>(::gettid()));
+    sayNumber(static_cast<unsigned long>(::gettid()));
     say("; the stacks follow ***\n");
     showThisThread();
     showEveryThread();
@@ -166,19 +160,12 @@ void showStacksOnDeadlySignals()
     void* warmUp[1];
     ::backtrace(warmUp, 1);
     trap->gdb = onPath("gdb");
-    trap->words = {trap->gdb,
-                   "-p",
-                   "",
-                   "-batch",
-                   "-nx",
-                   "-q",
-                   "-ex",
-                   "set pagination off",
-                   "-ex",
-                   "thread apply all bt 40"};
-    for (auto& w : trap->words)
+    trap->words = {trap->gdb, "-p", "-batch", "-nx", "-q", "-ex", "set pagination off", "-ex", "thread apply all bt 40"};
+    for (auto& w : trap->words) {
         trap->argv.push_back(w.data());
-    trap->argv[2] = trap->pid;
+        if (w == "-p")
+            trap->argv.push_back(trap->pid);
+    }
     trap->argv.push_back(nullptr);
     // Where the kernel lets only a process's ancestors trace it, a debugger
     // started from the process itself must be let in.
